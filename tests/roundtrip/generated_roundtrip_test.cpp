@@ -1,0 +1,937 @@
+// The round trip of a whole setup on generated machines: for each seed, a
+// machine whose host applications hold settings of their own (browsers,
+// the Dralin mail program, Microsoft Mail for several users, Eudora, File
+// Manager) is laid out, snapshotted, set up with the demo's typical setup
+// script, cleared with its removal script, and snapshotted again. Every
+// difference must be one the list below explains from the generator's
+// choices; anything else was lost or left behind.
+//
+// ROUNDTRIP_MACHINES (default 8) machines from ROUNDTRIP_FIRST_SEED
+// (default 1) run; ROUNDTRIP_SEED runs that one machine alone. A run takes
+// the machines of its process's code page: 1252, or 932 when started under
+// the Japanese locale (ROUNDTRIP_CODE_PAGE=932 makes sure it was).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "machine_generator.h"
+#include "machine_snapshot.h"
+#include "support/hive_files.h"
+#include "support/process_environment.h"
+#include "support/registry_state.h"
+#include "support/scratch_files.h"
+#include "support/test_paths.h"
+#include "whole_setup_machine.h"
+
+namespace {
+
+// Losses of today's modules that are being mended. Each switch lets the
+// round trip pass over its loss until the mend is merged; set it to false
+// then (and remove it with its rule).
+const bool kPassOverLongBrowserValuesDeletedByDeinstall = false;
+const bool kPassOverListedTypeEncodingDeletedByDeinstall = false;
+const bool kPassOverTypeListGapOverwritten = false;
+const bool kPassOverMailViewerBackupLowered = false;
+const bool kPassOverOtherMailHandlerLost = false;
+const bool kPassOverUnlistedImageDescriptionLost = true;
+
+using whole_setup::kMailKey;
+using whole_setup::kNavigatorKey;
+using whole_setup::kViewerDirectory;
+const char kFileManagerKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\File Manager";
+const char kAppPathsEudora[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\EUDORA.EXE";
+const char kSharedDlls[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+const char kHelp[] = "SOFTWARE\\Microsoft\\Windows\\Help";
+const char kClassId[] = "{4e8b1d62-7c3a-45f0-9b2d-8a61c0e5f7a4}";
+
+// Every place a generated browser file may lie, and the kit's own files.
+const char* const kBrowserFiles[] = {
+    "C:\\windows\\emosaic.ini",         "C:\\windows\\mosaic.ini",      "C:\\Dralin\\mosaic\\emosaic.ini",
+    "C:\\Dralin\\mosaic\\smosaic.ini", "C:\\win32app\\spyglass\\emosaic.ini", "C:\\mosaic\\mosaic.ini",
+    "C:\\netscape\\netscape.ini",
+};
+const char kMailIni[] = "C:\\Dralin\\maildr.ini";
+const char kWinfileIni[] = "C:\\windows\\winfile.ini";
+
+// ---------------------------------------------------------------------------
+// Differences, read back from the snapshot's lines.
+
+struct Change {
+    char sign = 0;  // '+' or '-'
+    enum Kind { kIniLine, kIniHeader, kValue, kKeyTree, kFile, kOther } kind = kOther;
+    std::string place;    // the INI file, or the key as shown
+    std::string section;  // INI section
+    std::string key;      // INI key or value name
+    std::string text;     // INI value, or the REG_SZ text
+    std::string line;     // the snapshot's line
+    const std::vector<Change>* all = nullptr;  // every difference of the same round trip
+};
+
+int HexDigit(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// "\xNN" back to its byte.
+std::string Unescape(const std::string& shown)
+{
+    std::string text;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == '\\' && i + 3 < shown.size() + 0 && shown[i + 1] == 'x' && HexDigit(shown[i + 2]) >= 0 &&
+            HexDigit(shown[i + 3]) >= 0) {
+            text += static_cast<char>(HexDigit(shown[i + 2]) * 16 + HexDigit(shown[i + 3]));
+            i += 3;
+        } else {
+            text += shown[i];
+        }
+    }
+    return text;
+}
+
+// The text of a REG_SZ value as the snapshot writes its data: "..." with
+// backslashes and quotation marks escaped, or hex(1):.. byte for byte (a
+// text with control bytes), without its terminating zero.
+bool SzText(const std::string& data, std::string* text)
+{
+    if (data.size() >= 2 && data.front() == '"' && data.back() == '"') {
+        text->clear();
+        for (size_t i = 1; i + 1 < data.size(); ++i) {
+            if (data[i] == '\\' && i + 2 < data.size())
+                ++i;
+            *text += data[i];
+        }
+        return true;
+    }
+    if (data.compare(0, 7, "hex(1):") != 0)
+        return false;
+    std::string bytes;
+    for (size_t i = 7; i + 1 < data.size(); ++i) {
+        if (HexDigit(data[i]) < 0 || HexDigit(data[i + 1]) < 0)
+            continue;
+        bytes += static_cast<char>(HexDigit(data[i]) * 16 + HexDigit(data[i + 1]));
+        ++i;
+    }
+    if (bytes.empty() || bytes.back() != '\0')
+        return false;
+    *text = bytes.substr(0, bytes.size() - 1);
+    return true;
+}
+
+bool StartsWith(const std::string& text, const std::string& start)
+{
+    return text.compare(0, start.size(), start) == 0;
+}
+
+bool SameText(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && _strnicmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+std::vector<Change> ReadChanges(const std::vector<std::string>& lines, const std::vector<std::string>& iniFiles)
+{
+    std::vector<Change> changes;
+    for (const std::string& line : lines) {
+        Change change;
+        change.line = line;
+        change.sign = line[0];
+        std::string rest = line.substr(2);
+        bool ini = false;
+        for (const std::string& file : iniFiles) {
+            if (!StartsWith(rest, file + " "))
+                continue;
+            ini = true;
+            change.place = file;
+            std::string shown = rest.substr(file.size() + 1);
+            size_t close = shown[0] == '[' ? shown.find("] ") : std::string::npos;
+            if (close != std::string::npos) {
+                change.section = shown.substr(1, close - 1);
+                shown = shown.substr(close + 2);
+            } else {
+                shown = shown.substr(1);
+            }
+            std::string text = Unescape(shown);
+            if (text == "[" + change.section + "]") {
+                change.kind = Change::kIniHeader;
+            } else {
+                size_t equals = text.find('=');
+                change.kind = Change::kIniLine;
+                change.key = text.substr(0, equals);
+                change.text = equals == std::string::npos ? "" : text.substr(equals + 1);
+            }
+        }
+        if (ini) {
+            changes.push_back(change);
+            continue;
+        }
+        if (StartsWith(rest, "key tree ")) {
+            change.kind = Change::kKeyTree;
+            change.place = rest.substr(9);
+        } else if (StartsWith(rest, "file ")) {
+            change.kind = Change::kFile;
+            change.place = rest.substr(5);
+        } else if (rest.find(" : ") != std::string::npos) {
+            change.kind = Change::kValue;
+            size_t colon = rest.find(" : ");
+            change.place = rest.substr(0, colon);
+            size_t equals = rest.find(" = ", colon + 3);
+            change.key = rest.substr(colon + 3, equals - colon - 3);
+            std::string data = rest.substr(equals + 3);
+            if (change.sign == '~') {
+                // The old data ends where " -> " follows it: after its
+                // closing quotation mark when it is a text.
+                size_t arrow = data[0] == '"' ? data.find("\" -> ") + 1 : data.find(" -> ");
+                Change before = change;
+                before.sign = '-';
+                SzText(data.substr(0, arrow), &before.text);
+                changes.push_back(before);
+                change.sign = '+';
+                data = data.substr(arrow + 4);
+            }
+            SzText(data, &change.text);
+        }
+        changes.push_back(change);
+    }
+    return changes;
+}
+
+// ---------------------------------------------------------------------------
+// What a round trip may leave different, from the generator's choices.
+
+// A browser store the change lies in: an INI file, or the Navigator's keys.
+struct BrowserChange {
+    const BrowserSettings* browser = nullptr;
+    std::string section;
+};
+
+BrowserChange BrowserOf(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange found;
+    for (const BrowserSettings& browser : machine.browsers) {
+        if (browser.place == BrowserPlace::kNavigatorRegistry) {
+            std::string root = "HKCU\\" + browser.location + "\\";
+            if ((change.kind == Change::kValue || change.kind == Change::kKeyTree) && StartsWith(change.place, root)) {
+                found.browser = &browser;
+                found.section = change.place.substr(root.size());
+            }
+        } else if ((change.kind == Change::kIniLine || change.kind == Change::kIniHeader) &&
+                   change.place == browser.location) {
+            found.browser = &browser;
+            found.section = change.section;
+        }
+    }
+    return found;
+}
+
+const SetupMimeType* SetupType(const std::string& type)
+{
+    for (const SetupMimeType& setup : kSetupMimeTypes)
+        if (SameText(setup.type, type))
+            return &setup;
+    return nullptr;
+}
+
+bool IsValueSection(const std::string& section)
+{
+    return section == "Viewers" || section == "Suffixes" || section == "Encodings" || section == "MIME Descriptions";
+}
+
+bool IsBackupSection(const std::string& section)
+{
+    return section == "OViewers" || section == "OSuffixes" || section == "OEncodings" ||
+           section == "OMIME Descriptions";
+}
+
+const std::string* Before(const BrowserChange& at, const std::string& section, const std::string& key)
+{
+    return FindIniValue(at.browser->contents, section, key);
+}
+
+bool IsTypeEntry(const std::string& key)
+{
+    return key.size() > 4 && SameText(key.substr(0, 4), "TYPE") &&
+           key.find_first_not_of("0123456789", 4) == std::string::npos;
+}
+
+// The first index of the browser's type list that was missing, -1 for none.
+int FirstGap(const BrowserSettings& browser)
+{
+    for (int t = 0;; ++t)
+        if (!FindIniValue(browser.contents, "Viewers", "TYPE" + std::to_string(t)))
+            return t;
+}
+
+bool ListedBefore(const BrowserSettings& browser, const std::string& type)
+{
+    for (const IniSection& section : browser.contents)
+        if (section.name == "Viewers")
+            for (const IniEntry& entry : section.entries)
+                if (IsTypeEntry(entry.key) && SameText(entry.value, type))
+                    return true;
+    return false;
+}
+
+// Listed where deinstall looks today: before the first missing index.
+bool ListedBeforeGap(const BrowserSettings& browser, const std::string& type)
+{
+    int gap = FirstGap(browser);
+    for (int t = 0; t < gap; ++t)
+        if (SameText(*FindIniValue(browser.contents, "Viewers", "TYPE" + std::to_string(t)), type))
+            return true;
+    return false;
+}
+
+bool NamesViewer(const std::string& command)
+{
+    return command.find("sorbix.exe") != std::string::npos || command.find("sorbix4.exe") != std::string::npos;
+}
+
+// A browser's own command: one that is there and is not the viewer's.
+bool OwnViewerBefore(const BrowserChange& at, const std::string& type)
+{
+    const std::string* viewer = Before(at, "Viewers", type);
+    return viewer && viewer->find("sorbix") == std::string::npos;
+}
+
+std::string SetupValue(const SetupMimeType& setup, const std::string& section)
+{
+    if (section == "Suffixes")
+        return setup.suffixes;
+    if (section == "Encodings")
+        return setup.encoding ? setup.encoding : "";
+    if (section == "MIME Descriptions")
+        return setup.description;
+    return kViewerBrowserCommand;
+}
+
+bool QuotedWhole(const std::string& text)
+{
+    return text.size() >= 2 && (text[0] == '"' || text[0] == '\'') && text.back() == text[0];
+}
+
+std::string Unquote(const std::string& text)
+{
+    return QuotedWhole(text) ? text.substr(1, text.size() - 2) : text;
+}
+
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool IsMailUserKey(const Change& change, const std::string& root)
+{
+    return change.kind == Change::kValue && change.place == root + "\\" + kMailKey;
+}
+
+// The shown root of a Microsoft Mail user's settings.
+std::string MailRoot(const MailUser& user)
+{
+    return user.profile.empty() ? "HKCU" : user.profile + "'s hive";
+}
+
+struct Rule {
+    const char* name;
+    const char* reason;
+    bool enabled;
+    std::function<bool(const GeneratedMachine&, const Change&)> single;
+    // A pair of a removed and an added line that together are one difference.
+    std::function<bool(const GeneratedMachine&, const Change& removed, const Change& added)> pair;
+};
+
+const std::vector<Rule>& Rules()
+{
+    static const std::vector<Rule> rules = {
+        // Pairs first: one removed and one added line.
+        {"written back elsewhere in its section",
+         "a value deinstall deleted and gives back from its backup is written anew, at the end of its "
+         "section and spelled as the type list spells the type; the profile functions and the browser find "
+         "keys by name, without regard to letter case",
+         true, nullptr,
+         [](const GeneratedMachine&, const Change& removed, const Change& added) {
+             return removed.kind == Change::kIniLine && SameText(removed.key, added.key) &&
+                    removed.text == added.text;
+         }},
+        {"value quoted whole",
+         "the profile functions read a value quoted whole without its quotation marks, so the backup gives "
+         "back the text unquoted; the program reads both as the same text",
+         true, nullptr,
+         [](const GeneratedMachine&, const Change& removed, const Change& added) {
+             return removed.kind == Change::kIniLine && SameText(removed.key, added.key) &&
+                    QuotedWhole(removed.text) && added.text == Unquote(removed.text);
+         }},
+        {"KNOWN LOSS: the mail program's viewer given back lowered",
+         "netmaillink keeps its backup in small letters (being mended)", kPassOverMailViewerBackupLowered,
+         nullptr,
+         [](const GeneratedMachine&, const Change& removed, const Change& added) {
+             std::string unquoted = Unquote(removed.text);
+             return removed.place == kMailIni && removed.section == "Viewers" && SameText(removed.key, "default") &&
+                    added.text == LowerAscii(unquoted);
+         }},
+
+        // The viewer's own configuration.
+        {"the viewer's configuration",
+         "no export of the removal deletes the viewer's own keys", true,
+         [](const GeneratedMachine&, const Change& change) {
+             static const std::set<std::string> kept = {
+                 "HKLM\\SOFTWARE\\Quorvane", "HKCR\\SOFTWARE\\Quorvane",
+                 std::string("HKCR\\CLSID\\") + kClassId,
+                 std::string("HKCR\\*\\shellex\\ContextMenuHandlers\\") + kClassId};
+             return change.sign == '+' && change.kind == Change::kKeyTree && kept.count(change.place);
+         },
+         nullptr},
+        {"the shared-file and help keys",
+         "the setup counts its shared files in SharedDLLs and writes its help entry, making the keys on a "
+         "machine that had none; the removal deletes the values and the keys stay, empty",
+         true,
+         [](const GeneratedMachine& machine, const Change& change) {
+             return change.sign == '+' && change.kind == Change::kKeyTree &&
+                    ((machine.sharedFiles.empty() && change.place == std::string("HKLM\\") + kSharedDlls) ||
+                     (machine.helpFiles.empty() && change.place == std::string("HKLM\\") + kHelp));
+         },
+         nullptr},
+
+        // Browsers.
+        {"appended type-list entry",
+         "the type-list entries install appends are never removed; a type without a viewer is nothing to "
+         "the browser",
+         true,
+         [](const GeneratedMachine& machine, const Change& change) {
+             BrowserChange at = BrowserOf(machine, change);
+             const SetupMimeType* setup = SetupType(change.text);
+             return at.browser && change.sign == '+' && at.section == "Viewers" && IsTypeEntry(change.key) &&
+                    !Before(at, "Viewers", change.key) && setup && !setup->image && change.text == setup->type;
+         },
+         nullptr},
+        {"the setup's value beside the browser's own viewer",
+         "where the browser keeps a viewer of its own for the type (or the type is an image type the "
+         "browser shows itself), deinstall gives back only what install backed up: a suffix list, encoding or "
+         "description the browser did not have stays as the setup wrote it",
+         true,
+         [](const GeneratedMachine& machine, const Change& change) {
+             BrowserChange at = BrowserOf(machine, change);
+             const SetupMimeType* setup = SetupType(change.key);
+             return at.browser && change.sign == '+' && setup && at.section != "Viewers" &&
+                    IsValueSection(at.section) && !Before(at, at.section, change.key) &&
+                    change.text == SetupValue(*setup, at.section) &&
+                    (setup->image || OwnViewerBefore(at, change.key));
+         },
+         nullptr},
+        {"an earlier install's or older version's entries",
+         "the removal takes out every install of the viewer, an earlier one's and an older version's too: "
+         "their command, suffixes, encoding and description go",
+         true,
+         [](const GeneratedMachine& machine, const Change& change) {
+             BrowserChange at = BrowserOf(machine, change);
+             const std::string* viewer = at.browser ? Before(at, "Viewers", change.key) : nullptr;
+             return at.browser && change.sign == '-' && IsValueSection(at.section) && viewer &&
+                    NamesViewer(*viewer) && SetupType(change.key);
+         },
+         nullptr},
+        {"an earlier install's backups given back",
+         "the backup sections an earlier install left give the browser's own values back", true,
+         [](const GeneratedMachine& machine, const Change& change) {
+             BrowserChange at = BrowserOf(machine, change);
+             if (!at.browser || change.sign != '+' || !IsValueSection(at.section))
+                 return false;
+             const std::string* kept = Before(at, "O" + at.section, change.key);
+             return kept && *kept == change.text;
+         },
+         nullptr},
+        {"backup sections removed",
+         "deinstall removes the backup sections whole once it has given back their entries; an entry of a "
+         "type the browser does not list goes with its section, as the browser does not name that type",
+         true,
+         [](const GeneratedMachine& machine, const Change& change) {
+             BrowserChange at = BrowserOf(machine, change);
+             if (!at.browser || change.sign != '-' || !IsBackupSection(at.section))
+                 return false;
+             if (change.kind == Change::kIniHeader || change.kind == Change::kKeyTree ||
+                 !ListedBeforeGap(*at.browser, change.key))
+                 return true;
+             // The entry was given back: written to its section, or there already.
+             std::string section = at.section.substr(1);
+             bool written = false, removed = false;
+             for (const Change& other : *change.all) {
+                 BrowserChange there = BrowserOf(machine, other);
+                 if (there.browser != at.browser || there.section != section || !SameText(other.key, change.key))
+                     continue;
+                 written = written || (other.sign == '+' && other.text == change.text);
+                 removed = removed || other.sign == '-';
+             }
+             const std::string* before = Before(at, section, change.key);
+             return written || (before && Unquote(*before) == change.text && !removed);
+         },
+         nullptr},
+        {"a browser section made by install",
+         "install makes the sections it writes to; deinstall deletes values, and a section it empties "
+         "stays, empty",
+         true,
+         [](const GeneratedMachine& machine, const Change& change) {
+             BrowserChange at = BrowserOf(machine, change);
+             return at.browser && change.sign == '+' && change.kind == Change::kIniHeader &&
+                    IsValueSection(at.section) && !HasIniSection(at.browser->contents, at.section);
+         },
+         nullptr},
+        {"a browser key made by install",
+         "install makes the keys it writes to; deinstall deletes only the backup keys", true,
+         [](const GeneratedMachine& machine, const Change& change) {
+             BrowserChange at = BrowserOf(machine, change);
+             return at.browser && change.sign == '+' && change.kind == Change::kKeyTree && IsValueSection(at.section);
+         },
+         nullptr},
+        {"KNOWN LOSS: a too-long value deleted by deinstall",
+         "browserlink deletes the browser's values that install left alone as too long to keep whole "
+         "(being mended)",
+         kPassOverLongBrowserValuesDeletedByDeinstall,
+         [](const GeneratedMachine& machine, const Change& change) {
+             BrowserChange at = BrowserOf(machine, change);
+             return at.browser && change.sign == '-' && IsValueSection(at.section) && SetupType(change.key) &&
+                    change.text.size() >= 255;
+         },
+         nullptr},
+        {"KNOWN LOSS: a listed type's own encoding deleted",
+         "browserlink deletes a listed type's own encoding at deinstall and keeps no backup of it (being "
+         "mended)",
+         kPassOverListedTypeEncodingDeletedByDeinstall,
+         [](const GeneratedMachine& machine, const Change& change) {
+             BrowserChange at = BrowserOf(machine, change);
+             return at.browser && change.sign == '-' && at.section == "Encodings" &&
+                    ListedBefore(*at.browser, change.key);
+         },
+         nullptr},
+        {"KNOWN LOSS: type-list entries after a gap overwritten",
+         "browserlink appends at the first missing index and overwrites the entries after it (being mended)",
+         kPassOverTypeListGapOverwritten,
+         [](const GeneratedMachine& machine, const Change& change) {
+             BrowserChange at = BrowserOf(machine, change);
+             if (!at.browser || !at.browser->typeListGap)
+                 return false;
+             if (at.section == "Viewers" && IsTypeEntry(change.key))
+                 return std::atoi(change.key.c_str() + 4) > FirstGap(*at.browser);
+             // An image type listed after the gap only is no longer listed:
+             // its own description, replaced by install, is not given back.
+             const SetupMimeType* setup = SetupType(change.key);
+             return at.section == "MIME Descriptions" && setup && setup->image &&
+                    ListedBefore(*at.browser, change.key) && !ListedBeforeGap(*at.browser, change.key);
+         },
+         nullptr},
+        {"KNOWN LOSS: an unlisted image type's own description lost",
+         "browserlink replaces the browser's own description of an image type it does not list, and "
+         "deinstall, which visits listed types only, never gives it back",
+         kPassOverUnlistedImageDescriptionLost,
+         [](const GeneratedMachine& machine, const Change& change) {
+             BrowserChange at = BrowserOf(machine, change);
+             const SetupMimeType* setup = SetupType(change.key);
+             return at.browser && at.section == "MIME Descriptions" && setup && setup->image &&
+                    !ListedBefore(*at.browser, change.key) && Before(at, at.section, change.key) &&
+                    (change.sign == '-' || change.text == setup->description);
+         },
+         nullptr},
+
+        // The Dralin mail program.
+        {"the mail program's backup entry",
+         "deinstall leaves the backup entry in place, emptied", true,
+         [](const GeneratedMachine& machine, const Change& change) {
+             if (change.place != kMailIni || change.section != "Sorbix Backup - Viewers")
+                 return false;
+             if (change.sign == '+')
+                 return change.kind == Change::kIniHeader || (SameText(change.key, "default") && change.text.empty());
+             return machine.mailProgram.earlierInstall && SameText(change.key, "default");
+         },
+         nullptr},
+        {"the mail program's default viewer emptied",
+         "where the mail program had no default viewer, deinstall gives back the empty backup", true,
+         [](const GeneratedMachine& machine, const Change& change) {
+             const IniContents& before = machine.mailProgram.mailIni;
+             const std::string* old = FindIniValue(before, "Viewers", "default");
+             if (change.place != kMailIni || change.sign != '+' || change.section != "Viewers" || (old && !old->empty()))
+                 return false;
+             return change.kind == Change::kIniHeader || (SameText(change.key, "default") && change.text.empty());
+         },
+         nullptr},
+        {"the mail INI made by install",
+         "install writes the mail program's viewer into maildr.ini, making the file when the kit has none; "
+         "it stays with the default viewer emptied",
+         true,
+         [](const GeneratedMachine& machine, const Change& change) {
+             return !machine.mailProgram.mailIniPresent && change.sign == '+' && change.kind == Change::kFile &&
+                    SameText(change.place, kMailIni);
+         },
+         nullptr},
+        {"an earlier install's mail viewer",
+         "the removal gives back the backup an earlier install kept, as that install kept it", true,
+         [](const GeneratedMachine& machine, const Change& change) {
+             const MailProgramSettings& mail = machine.mailProgram;
+             if (!mail.earlierInstall || change.place != kMailIni || change.section != "Viewers" ||
+                 !SameText(change.key, "default"))
+                 return false;
+             const std::string* backup = FindIniValue(mail.mailIni, "Sorbix Backup - Viewers", "default");
+             return change.sign == '-' ? change.text.find("sorbix") != std::string::npos
+                                       : backup && change.text == *backup;
+         },
+         nullptr},
+
+        // Microsoft Mail.
+        {"the mail key made by install",
+         "install makes the mail key for every user; deinstall deletes only the value, and the key stays",
+         true,
+         [](const GeneratedMachine& machine, const Change& change) {
+             if (change.sign != '+' || change.kind != Change::kKeyTree)
+                 return false;
+             for (const MailUser& user : machine.mailUsers) {
+                 std::string root = MailRoot(user);
+                 std::string path = root + "\\" + kMailKey;
+                 if (!user.mailKey && StartsWith(path, change.place) &&
+                     (change.place.size() == path.size() || path[change.place.size()] == '\\') &&
+                     change.place.size() > root.size())
+                     return true;
+             }
+             return false;
+         },
+         nullptr},
+        {"the viewer's mail handler",
+         "the removal deletes the viewer's handler, an earlier install's too", true,
+         [](const GeneratedMachine& machine, const Change& change) {
+             for (const MailUser& user : machine.mailUsers)
+                 if (user.handlerIsViewers && change.sign == '-' && IsMailUserKey(change, MailRoot(user)) &&
+                     change.key == "CustomAttachmentHandler")
+                     return true;
+             return false;
+         },
+         nullptr},
+        {"KNOWN LOSS: another product's mail handler lost",
+         "msmaillink overwrites another product's handler and deletes it at deinstall (being mended)",
+         kPassOverOtherMailHandlerLost,
+         [](const GeneratedMachine& machine, const Change& change) {
+             for (const MailUser& user : machine.mailUsers)
+                 if (!user.handler.empty() && !user.handlerIsViewers && change.sign == '-' &&
+                     IsMailUserKey(change, MailRoot(user)) && change.key == "CustomAttachmentHandler" &&
+                     change.text == user.handler)
+                     return true;
+             return false;
+         },
+         nullptr},
+
+        // File Manager.
+        {"File Manager's emptied entry",
+         "deinstall empties the viewer's entry of winfile.ini and leaves it there", true,
+         [](const GeneratedMachine& machine, const Change& change) {
+             if (change.place != kWinfileIni || change.section != "AddOns")
+                 return false;
+             if (change.sign == '+')
+                 return change.kind == Change::kIniHeader || (SameText(change.key, "Sorbix") && change.text.empty());
+             return machine.fileManager.earlierEntry && SameText(change.key, "Sorbix");
+         },
+         nullptr},
+        {"File Manager's add-on key",
+         "install makes the add-on key; deinstall deletes only the viewer's value", true,
+         [](const GeneratedMachine& machine, const Change& change) {
+             return !machine.fileManager.addOnsKey && change.sign == '+' && change.kind == Change::kKeyTree &&
+                    StartsWith(change.place, std::string("HKLM\\") + kFileManagerKey);
+         },
+         nullptr},
+
+        // Eudora.
+        {"Eudora's plugins directory",
+         "install makes Eudora's plugins directory for the viewer's plug-in; deinstall removes the plug-in "
+         "only",
+         true,
+         [](const GeneratedMachine& machine, const Change& change) {
+             return machine.eudora == EudoraChoice::kWithoutPlugins && change.sign == '+' &&
+                    change.kind == Change::kFile && change.place == "C:\\Eudora\\plugins\\";
+         },
+         nullptr},
+        {"the viewer's Eudora plug-in",
+         "the removal deletes the viewer's plug-in, an earlier install's too", true,
+         [](const GeneratedMachine& machine, const Change& change) {
+             return machine.eudoraEarlierPlugin && change.sign == '-' && change.kind == Change::kFile &&
+                    change.place == "C:\\Eudora\\plugins\\SORBIXEU.DLL";
+         },
+         nullptr},
+    };
+    return rules;
+}
+
+struct Verdict {
+    std::vector<std::string> unexplained;
+    std::set<std::string> knownLosses;  // the known-loss rules that alone explain a difference
+};
+
+bool IsKnownLoss(const Rule& rule)
+{
+    return std::string(rule.name).compare(0, 11, "KNOWN LOSS:") == 0;
+}
+
+// Each difference is explained by the first rule that fits it, the rules of
+// intended differences before those of known losses: a loss is counted only
+// where nothing else explains the difference.
+Verdict Explain(const GeneratedMachine& machine, std::vector<Change> changes)
+{
+    for (Change& change : changes)
+        change.all = &changes;
+    Verdict verdict;
+    std::vector<bool> done(changes.size(), false);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Rule& rule : Rules()) {
+            if (IsKnownLoss(rule) != (pass == 1))
+                continue;
+            for (size_t i = 0; i < changes.size(); ++i) {
+                if (done[i])
+                    continue;
+                bool fits = false;
+                if (rule.single) {
+                    fits = rule.single(machine, changes[i]);
+                    done[i] = fits && rule.enabled;
+                } else if (changes[i].sign == '-') {
+                    for (size_t j = 0; j < changes.size() && !fits; ++j) {
+                        fits = !done[j] && changes[j].sign == '+' && changes[j].kind == changes[i].kind &&
+                               changes[j].place == changes[i].place && changes[j].section == changes[i].section &&
+                               rule.pair(machine, changes[i], changes[j]);
+                        if (fits)
+                            done[i] = done[j] = rule.enabled;
+                    }
+                }
+                if (fits && IsKnownLoss(rule))
+                    verdict.knownLosses.insert(rule.name + 12);
+            }
+        }
+    }
+    for (size_t i = 0; i < changes.size(); ++i)
+        if (!done[i])
+            verdict.unexplained.push_back(changes[i].line);
+    return verdict;
+}
+
+// ---------------------------------------------------------------------------
+// The machine under test.
+
+std::vector<uint64_t> Seeds()
+{
+    const char* one = std::getenv("ROUNDTRIP_SEED");
+    if (one && *one)
+        return {std::strtoull(one, nullptr, 10)};
+    const char* count = std::getenv("ROUNDTRIP_MACHINES");
+    const char* first = std::getenv("ROUNDTRIP_FIRST_SEED");
+    uint64_t machines = count && *count ? std::strtoull(count, nullptr, 10) : 8;
+    uint64_t start = first && *first ? std::strtoull(first, nullptr, 10) : 1;
+    std::vector<uint64_t> seeds;
+    for (uint64_t i = 0; i < machines; ++i)
+        seeds.push_back(start + i);
+    return seeds;
+}
+
+class GeneratedRoundTrip : public whole_setup::WholeSetupTest, public ::testing::WithParamInterface<uint64_t> {
+protected:
+    void SetUp() override
+    {
+        WholeSetupTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(drivePlaces_[0].Free() && drivePlaces_[1].Free() && drivePlaces_[2].Free());
+        for (const char* file : {"emosaic.ini", "mosaic.ini", "winfile.ini"})
+            DeleteFileA((WindowsDirectory() + "\\" + file).c_str());
+    }
+
+    void LayOut(const GeneratedMachine& machine)
+    {
+        for (const BrowserSettings& browser : machine.browsers) {
+            if (browser.place == BrowserPlace::kNavigatorRegistry) {
+                for (const IniSection& section : browser.contents) {
+                    HKEY key;
+                    std::string path = browser.location + "\\" + section.name;
+                    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                              &key, nullptr),
+                              ERROR_SUCCESS);
+                    RegCloseKey(key);
+                    for (const IniEntry& entry : section.entries)
+                        SetRegSz(HKEY_CURRENT_USER, path, entry.key, entry.value);
+                }
+                continue;
+            }
+            std::string directory = browser.location.substr(0, browser.location.rfind('\\'));
+            for (size_t cut = 3; cut != std::string::npos; cut = directory.find('\\', cut + 1))
+                CreateDirectoryA(directory.substr(0, cut).c_str(), nullptr);
+            CreateDirectoryA(directory.c_str(), nullptr);
+            WriteFileBytes(browser.location, IniBytes(browser.contents));
+        }
+
+        const MailProgramSettings& mail = machine.mailProgram;
+        netkit_.Set(mail.netkitSet ? mail.netkit.c_str() : nullptr);
+        if (mail.netkitSet)
+            WriteFileBytes(mail.netkit, "[Network]\r\nProtocol=TCP\r\n");
+        if (mail.mailIniPresent)
+            WriteFileBytes(kMailIni, IniBytes(mail.mailIni));
+
+        for (const MailUser& user : machine.mailUsers) {
+            std::vector<HiveText> values;
+            if (user.mailKey) {
+                if (user.login)
+                    values.push_back({kMailKey, "Login", user.profile.empty() ? "setup-user" : user.profile});
+                if (!user.handler.empty())
+                    values.push_back({kMailKey, "CustomAttachmentHandler", user.handler});
+                for (const IniEntry& other : user.otherValues)
+                    values.push_back({kMailKey, other.key, other.value});
+            }
+            if (user.profile.empty()) {
+                if (user.mailKey) {
+                    HKEY key;
+                    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kMailKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                              &key, nullptr),
+                              ERROR_SUCCESS);
+                    RegCloseKey(key);
+                }
+                for (const HiveText& value : values)
+                    SetRegSz(HKEY_CURRENT_USER, value.key, value.name, value.text);
+                continue;
+            }
+            CreateDirectoryA(profiles_.File(user.profile).c_str(), nullptr);
+            if (!user.hasHive) {
+                WriteFileBytes(profiles_.File(user.profile + "\\desktop.ini"), "[.ShellClassInfo]\r\n");
+                continue;
+            }
+            if (user.otherKeys)
+                values.push_back({"Control Panel\\Desktop", "Wallpaper", "C:\\WINDOWS\\ARCADE.BMP"});
+            MakeHiveFile(profiles_.File(user.profile + "\\NTUSER.DAT"), values);
+        }
+
+        if (machine.eudora != EudoraChoice::kNone) {
+            CopyFileTo(BinaryFile(machine.eudora == EudoraChoice::kTooOld ? "eudora_3009.exe" : "eudora_3010.exe"),
+                       eudora_.File("EUDORA.EXE"));
+            if (machine.eudora != EudoraChoice::kWithoutPlugins) {
+                CreateDirectoryA(eudora_.File("plugins").c_str(), nullptr);
+                WriteFileBytes(eudora_.File("plugins\\ABOOK.DLL"), "an address-book plug-in of Eudora\r\n");
+            }
+            if (machine.eudoraEarlierPlugin)
+                WriteFileBytes(eudora_.File("plugins\\SORBIXEU.DLL"), "an earlier viewer's Eudora plug-in\r\n");
+            SetRegSz(HKEY_LOCAL_MACHINE, kAppPathsEudora, "", eudora_.File("EUDORA.EXE"));
+        }
+
+        const FileManagerSettings& manager = machine.fileManager;
+        if (manager.iniPresent)
+            WriteFileBytes(kWinfileIni, IniBytes(manager.ini));
+        if (manager.addOnsKey) {
+            HKEY key;
+            std::string path = std::string(kFileManagerKey) + "\\AddOns";
+            ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                      nullptr),
+                      ERROR_SUCCESS);
+            RegCloseKey(key);
+            for (const IniEntry& value : manager.addOnsValues)
+                SetRegSz(HKEY_LOCAL_MACHINE, path, value.key, value.value);
+        }
+        for (const IniEntry& shared : machine.sharedFiles)
+            SetRegDword(HKEY_LOCAL_MACHINE, kSharedDlls, shared.key, std::strtoul(shared.value.c_str(), nullptr, 10));
+        for (const IniEntry& help : machine.helpFiles)
+            SetRegSz(HKEY_LOCAL_MACHINE, kHelp, help.key, help.value);
+    }
+
+    // A machine run alone shows the settings it was given.
+    static void ShowSettings(const GeneratedMachine& machine)
+    {
+        printf("%s", machine.Describe().c_str());
+        for (const BrowserSettings& browser : machine.browsers)
+            printf("--- %s\n%s", browser.location.c_str(), IniBytes(browser.contents).c_str());
+        if (machine.mailProgram.mailIniPresent)
+            printf("--- %s\n%s", kMailIni, IniBytes(machine.mailProgram.mailIni).c_str());
+        if (machine.fileManager.iniPresent)
+            printf("--- %s\n%s", kWinfileIni, IniBytes(machine.fileManager.ini).c_str());
+        printf("---\n");
+    }
+
+    std::vector<std::string> IniFiles() const
+    {
+        std::vector<std::string> files(std::begin(kBrowserFiles), std::end(kBrowserFiles));
+        files.push_back(kMailIni);
+        files.push_back(kWinfileIni);
+        return files;
+    }
+
+    MachineSnapshot Snapshot(const GeneratedMachine& machine) const
+    {
+        MachineSnapshot snapshot;
+        snapshot.AddWatchedKeys();
+        for (const std::string& file : IniFiles())
+            snapshot.AddIniFile(file);
+        if (machine.mailProgram.netkitSet)
+            snapshot.AddFile(machine.mailProgram.netkit);
+        whole_setup::AddDirectoryTree(&snapshot, "C:\\Dralin", {".ini"});
+        whole_setup::AddDirectoryTree(&snapshot, "C:\\mosaic", {".ini"});
+        whole_setup::AddDirectoryTree(&snapshot, "C:\\win32app", {".ini"});
+        whole_setup::AddDirectoryTree(&snapshot, "C:\\netscape", {".ini"});
+        whole_setup::AddDirectoryTree(&snapshot, "C:\\Eudora", {});
+        // Hive files are written anew by the all-users pass: their keys and
+        // values are what counts.
+        whole_setup::AddDirectoryTree(&snapshot, profiles_.File(""), {"NTUSER.DAT"});
+        for (const MailUser& user : machine.mailUsers)
+            if (!user.profile.empty() && user.hasHive)
+                whole_setup::AddHiveFile(&snapshot, profiles_.File(user.profile + "\\NTUSER.DAT"), MailRoot(user));
+        return snapshot;
+    }
+
+    // The browser files of the Windows directory the test makes, put back as
+    // they were; the other places are fixed directories.
+    FileGuard emosaicGuard_{WindowsDirectory() + "\\emosaic.ini"};
+    whole_setup::FixedDirectory drivePlaces_[3] = {whole_setup::FixedDirectory("C:\\mosaic"),
+                                                   whole_setup::FixedDirectory("C:\\win32app"),
+                                                   whole_setup::FixedDirectory("C:\\netscape")};
+};
+
+TEST_P(GeneratedRoundTrip, TheRemovalGivesBackEveryHostSetting)
+{
+    GeneratedMachine machine = GenerateMachine(GetParam());
+    // The code page is the process's, from the locale it was started with:
+    // each run takes the machines of its own code page.
+    const char* wanted = std::getenv("ROUNDTRIP_CODE_PAGE");
+    if (wanted && *wanted) {
+        ASSERT_EQ(GetACP(), std::strtoul(wanted, nullptr, 10)) << "the run did not get its code page";
+    }
+    if (machine.codePage932 != (GetACP() == 932))
+        GTEST_SKIP() << "machine " << machine.seed << " runs under code page " << (machine.codePage932 ? 932 : 1252);
+    SCOPED_TRACE("ROUNDTRIP_SEED=" + std::to_string(machine.seed) + "\n" + machine.Describe());
+    LayOut(machine);
+    if (HasFatalFailure())
+        return;
+    if (std::getenv("ROUNDTRIP_SEED"))
+        ShowSettings(machine);
+    MachineSnapshot before = Snapshot(machine);
+
+    std::string setupOutput = RunHost("typical.script");
+    // The setup reached the host applications that are always there.
+    EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, "CustomAttachmentHandler", kViewerMailHandler)) << setupOutput;
+    EXPECT_TRUE(IsRegSz(HKEY_LOCAL_MACHINE, std::string(kFileManagerKey) + "\\AddOns", "Sorbix",
+                        std::string(kViewerDirectory) + "\\sxfm.dll"));
+
+    std::string removalOutput = RunHost("remove.script");
+    std::vector<std::string> lines = Snapshot(machine).DifferencesFrom(before);
+    Verdict verdict = Explain(machine, ReadChanges(lines, IniFiles()));
+
+    std::string known;
+    for (const std::string& loss : verdict.knownLosses)
+        known += " [" + loss + "]";
+    if (!known.empty())
+        printf("machine %llu known losses:%s\n", static_cast<unsigned long long>(machine.seed), known.c_str());
+    std::string shown;
+    for (const std::string& line : verdict.unexplained)
+        shown += "  " + line + "\n";
+    EXPECT_TRUE(verdict.unexplained.empty()) << "differences no choice of the machine explains:\n"
+                                             << shown << "removal:\n"
+                                             << removalOutput;
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, GeneratedRoundTrip, ::testing::ValuesIn(Seeds()),
+                         [](const ::testing::TestParamInfo<uint64_t>& machine) {
+                             return "seed_" + std::to_string(machine.param);
+                         });
+
+}  // namespace
