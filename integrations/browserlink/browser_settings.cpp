@@ -50,14 +50,22 @@ bool OpenSectionKeys(BrowserSettings& settings)
     if (settings.file != nullptr)
         return true;
     for (int section = 0; section < kSectionCount; ++section) {
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, kSectionKeys[section], 0, KEY_ALL_ACCESS,
-                          &settings.keys[section]) != ERROR_SUCCESS) {
-            settings.keys[section] = nullptr;
+        LONG status = RegOpenKeyExA(HKEY_CURRENT_USER, kSectionKeys[section], 0, KEY_ALL_ACCESS,
+                                    &settings.keys[section]);
+        if (status == ERROR_SUCCESS)
+            continue;
+        settings.keys[section] = nullptr;
+        if (status != ERROR_FILE_NOT_FOUND) {
             CloseSectionKeys(settings);
             return false;
         }
     }
     return true;
+}
+
+bool SectionPresent(const BrowserSettings& settings, SettingsSection section)
+{
+    return settings.file != nullptr || settings.keys[section] != nullptr;
 }
 
 void CloseSectionKeys(BrowserSettings& settings)
@@ -80,6 +88,10 @@ ReadOutcome ReadSetting(const BrowserSettings& settings, SettingsSection section
     DWORD type = REG_NONE;
     DWORD size = kNavigatorReadSize;
     value.text[0] = '\0';
+    if (settings.keys[section] == nullptr) {
+        value.result = ReadOutcome::Missing;
+        return value.result;
+    }
     value.result = QueryRegistryValue(settings.keys[section], name, &type, value.text, &size);
     if (value.result != ReadOutcome::Whole)
         return value.result;
@@ -98,7 +110,7 @@ void WriteSetting(const BrowserSettings& settings, SettingsSection section, cons
 {
     if (settings.file != nullptr)
         WritePrivateProfileStringA(kSectionNames[section], name, text, settings.file);
-    else
+    else if (settings.keys[section] != nullptr)
         SetRegistryString(settings.keys[section], name, text);
 }
 
@@ -106,7 +118,7 @@ void DeleteSetting(const BrowserSettings& settings, SettingsSection section, con
 {
     if (settings.file != nullptr)
         WritePrivateProfileStringA(kSectionNames[section], name, nullptr, settings.file);
-    else
+    else if (settings.keys[section] != nullptr)
         RegDeleteValueA(settings.keys[section], name);
 }
 
@@ -128,4 +140,10 @@ void DeleteBackups(const BrowserSettings& settings)
 bool IsViewersCommand(const BrowserSettings& settings, const char* command)
 {
     return FindSubtext(command, settings.file != nullptr ? "sorbix" : "sorbix.exe") != nullptr;
+}
+
+bool IsRemovableCommand(const BrowserSettings& settings, const char* command)
+{
+    return FindSubtext(command, "sorbix.exe") != nullptr ||
+           (settings.file != nullptr && FindSubtext(command, "sorbix4.exe") != nullptr);
 }

@@ -44,10 +44,15 @@ BrowserSettings NavigatorSettings();
 // Navigator's keys: makes (or opens) the section's key with all access and
 // keeps it open; false when it cannot be had. Always true for a file.
 bool MakeSectionKey(BrowserSettings& settings, SettingsSection section);
-// Opens all eight keys with all access, in the order of the sections; false
-// (and none left open) when any of them cannot be opened. Always true for a
-// file.
+// Opens, with all access and in the order of the sections, each of the
+// eight keys that is there; a missing key stays closed (install never got
+// to make it). False (and none left open) when a key that is there cannot
+// be opened. Always true for a file.
 bool OpenSectionKeys(BrowserSettings& settings);
+// The section can be read: always in a file; in Navigator, its key is open.
+// A missing value reads as missing from a section that is not there, and
+// writes and deletions in it are passed over.
+bool SectionPresent(const BrowserSettings& settings, SettingsSection section);
 // Closes whatever keys are open.
 void CloseSectionKeys(BrowserSettings& settings);
 
@@ -70,3 +75,10 @@ void DeleteBackups(const BrowserSettings& settings);
 // Navigator's keys, one that runs "sorbix.exe" (an earlier install's), so
 // that every other command of Navigator's is kept and given back.
 bool IsViewersCommand(const BrowserSettings& settings, const char* command);
+
+// A command deinstall takes away where no command of the browser's own is
+// kept. In a file, one that runs "sorbix.exe" or an older version's
+// "sorbix4.exe"; in Navigator's keys, one that runs "sorbix.exe": the older
+// version's commands there are kept by install and given back, and one
+// install never replaced is the older version's own and stays.
+bool IsRemovableCommand(const BrowserSettings& settings, const char* command);

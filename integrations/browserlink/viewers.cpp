@@ -22,6 +22,13 @@ struct MimeTypeEntry {
     char type[kCommandSize];
     char suffixes[kSettingSize];
     int state;
+    // In the browser's type list already: never appended. A listed type
+    // without a command is set up as a new one (its encoding and
+    // description with it): deinstall never shortens the type list, so it
+    // may be one an earlier install appended, and deinstall removes the
+    // command install gives it together with every value that has no
+    // backup.
+    bool inList;
     bool viewerWasOurs;  // the browser's command for the type already ran the viewer
 };
 
@@ -114,6 +121,7 @@ int MarkListedTypes(const BrowserSettings& browser)
 {
     for (int i = 0; i < g_typeCount; ++i) {
         g_types[i].state = IsImageType(g_types[i].type) ? kImageType : kNewType;
+        g_types[i].inList = false;
         g_types[i].viewerWasOurs = false;
     }
     for (int t = 0;; ++t) {
@@ -125,8 +133,13 @@ int MarkListedTypes(const BrowserSettings& browser)
         if (listed.result == ReadOutcome::NotWhole)
             continue;  // longer than any type install registers, or not text
         for (int i = 0; i < g_typeCount; ++i) {
-            if (g_types[i].state == kNewType && TextEqualsNoCase(g_types[i].type, listed.text)) {
-                g_types[i].state = kListedType;
+            MimeTypeEntry& entry = g_types[i];
+            if (entry.state == kNewType && !entry.inList &&
+                TextEqualsNoCase(entry.type, listed.text)) {
+                entry.inList = true;
+                SettingValue command;
+                if (ReadSetting(browser, kViewers, entry.type, command) != ReadOutcome::Missing)
+                    entry.state = kListedType;
                 break;
             }
         }
@@ -139,7 +152,7 @@ int MarkListedTypes(const BrowserSettings& browser)
 void AppendNewTypes(const BrowserSettings& browser, int t)
 {
     for (int i = 0; i < g_typeCount; ++i) {
-        if (g_types[i].state != kNewType)
+        if (g_types[i].state != kNewType || g_types[i].inList)
             continue;
         char key[16];
         SettingValue taken;
@@ -190,10 +203,16 @@ void SetSuffixes(const BrowserSettings& browser)
     }
 }
 
+// Where a step over the entries ran to: all of them, or the entry whose
+// value depend.ini lacks.
+const int kAllEntries = -1;
+
 // New types get depend.ini's encoding. A listed type keeps its own, which is
 // backed up all the same: deinstall, removing the viewer's command from a
 // type that had none, removes its companions and gives back what was kept.
-bool SetEncodings(const BrowserSettings& browser, const char* dependIni)
+// A listed type without a command is set up as a new one when depend.ini
+// has an encoding for it; it needs none, as any listed type.
+int SetEncodings(const BrowserSettings& browser, const char* dependIni)
 {
     for (int i = 0; i < g_typeCount; ++i) {
         const MimeTypeEntry& entry = g_types[i];
@@ -201,20 +220,22 @@ bool SetEncodings(const BrowserSettings& browser, const char* dependIni)
             continue;
         SettingValue old;
         ReadSetting(browser, kEncodings, entry.type, old);
-        if (entry.state == kListedType) {
+        SettingValue encoding;
+        ReadDepend("Encodings", entry.type, dependIni, encoding);
+        if (entry.state == kListedType ||
+            (entry.inList && encoding.result != ReadOutcome::Whole)) {
             if (old.result == ReadOutcome::Whole && !entry.viewerWasOurs)
                 WriteSetting(browser, kOEncodings, entry.type, old.text);
             continue;
         }
         if (old.result == ReadOutcome::Whole)
             WriteSetting(browser, kOEncodings, entry.type, old.text);
-        SettingValue encoding;
-        if (ReadDepend("Encodings", entry.type, dependIni, encoding) != ReadOutcome::Whole)
-            return false;
+        if (encoding.result != ReadOutcome::Whole)
+            return i;
         if (old.result != ReadOutcome::NotWhole)
             WriteSetting(browser, kEncodings, entry.type, encoding.text);
     }
-    return true;
+    return kAllEntries;
 }
 
 // Every type's description is written, image types and listed ones too.
@@ -223,7 +244,7 @@ bool SetEncodings(const BrowserSettings& browser, const char* dependIni)
 // type's unless the viewer was already ours, a backup of it is kept
 // already (both an earlier install's doing), or it is the very text being
 // written.
-bool SetDescriptions(const BrowserSettings& browser, const char* dependIni)
+int SetDescriptions(const BrowserSettings& browser, const char* dependIni)
 {
     for (int i = 0; i < g_typeCount; ++i) {
         const MimeTypeEntry& entry = g_types[i];
@@ -234,7 +255,7 @@ bool SetDescriptions(const BrowserSettings& browser, const char* dependIni)
         SettingValue description;
         if (ReadDepend("MIME Descriptions", entry.type, dependIni, description) !=
             ReadOutcome::Whole)
-            return false;
+            return i;
         if (old.result == ReadOutcome::NotWhole)
             continue;
         SettingValue kept;
@@ -244,7 +265,28 @@ bool SetDescriptions(const BrowserSettings& browser, const char* dependIni)
             WriteSetting(browser, kODescriptions, entry.type, old.text);
         WriteSetting(browser, kDescriptions, entry.type, description.text);
     }
-    return true;
+    return kAllEntries;
+}
+
+// Install stopping at a value depend.ini lacks leaves the browser's values
+// of the entries it had not reached as they are. Each of them is kept as a
+// backup too (unless one is kept already, or the command was already the
+// viewer's), so that deinstall, taking away the command install gave the
+// type, gives them back instead of deleting them. Sections not there (a
+// key of Navigator's not made yet) are passed over.
+void KeepUnreached(const BrowserSettings& browser, SettingsSection section,
+                   SettingsSection backup, int from)
+{
+    for (int i = from; i < g_typeCount; ++i) {
+        const MimeTypeEntry& entry = g_types[i];
+        if (entry.state == kImageType || entry.viewerWasOurs)
+            continue;
+        SettingValue current;
+        SettingValue kept;
+        if (ReadSetting(browser, section, entry.type, current) == ReadOutcome::Whole &&
+            ReadSetting(browser, backup, entry.type, kept) == ReadOutcome::Missing)
+            WriteSetting(browser, backup, entry.type, current.text);
+    }
 }
 
 enum InstallOutcome {
@@ -254,8 +296,11 @@ enum InstallOutcome {
 };
 
 // Edits one browser. Navigator's keys are made (or opened) as each step
-// needs them, the previous pair closed first; the file variant has nothing
-// to open. Stopping early, the browser keeps what was written so far.
+// needs them, the previous pair closed first, each section's key before its
+// backup key: a backup key is there only where its step could run, which is
+// what deinstall goes by after an install that ended early. The file
+// variant has nothing to open. Stopping early, the browser keeps what was
+// written so far.
 InstallOutcome InstallInBrowser(BrowserSettings& browser, const char* dependIni,
                                 const char* command)
 {
@@ -269,35 +314,38 @@ InstallOutcome InstallInBrowser(BrowserSettings& browser, const char* dependIni,
     SetViewers(browser, command);
     CloseSectionKeys(browser);
 
-    if (!MakeSectionKey(browser, kOSuffixes) || !MakeSectionKey(browser, kSuffixes))
+    if (!MakeSectionKey(browser, kSuffixes) || !MakeSectionKey(browser, kOSuffixes))
         return kKeyNotMade;
     SetSuffixes(browser);
     CloseSectionKeys(browser);
 
-    if (!MakeSectionKey(browser, kOEncodings) || !MakeSectionKey(browser, kEncodings))
+    if (!MakeSectionKey(browser, kEncodings) || !MakeSectionKey(browser, kOEncodings))
         return kKeyNotMade;
-    if (!SetEncodings(browser, dependIni))
+    int stop = SetEncodings(browser, dependIni);
+    if (stop != kAllEntries) {
+        KeepUnreached(browser, kEncodings, kOEncodings, stop);
+        KeepUnreached(browser, kDescriptions, kODescriptions, 0);
         return kDependIniIncomplete;
+    }
     CloseSectionKeys(browser);
 
-    if (!MakeSectionKey(browser, kODescriptions) || !MakeSectionKey(browser, kDescriptions))
+    if (!MakeSectionKey(browser, kDescriptions) || !MakeSectionKey(browser, kODescriptions))
         return kKeyNotMade;
-    if (!SetDescriptions(browser, dependIni))
+    stop = SetDescriptions(browser, dependIni);
+    if (stop != kAllEntries) {
+        KeepUnreached(browser, kDescriptions, kODescriptions, stop);
         return kDependIniIncomplete;
+    }
     return kInstalled;
-}
-
-bool IsViewerCommand(const char* command)
-{
-    return FindSubtext(command, "sorbix.exe") != nullptr ||
-           FindSubtext(command, "sorbix4.exe") != nullptr;
 }
 
 // Gives back what install kept, for every type of the browser's list.
 // Where the type's command is the viewer's and no command was kept, the
 // command goes, and with it each companion value that has no backup to
 // take its place, unless it is one install could not have written (too
-// long to keep whole, or not text). Kept values are written over the
+// long to keep whole, or not text), or it stands in a section of
+// Navigator's whose backup key is not there: install, ending early, never
+// got to that step. Kept values are written over the
 // current ones in place. Install also replaced the description of an image
 // type the browser does not list, keeping the browser's own: that is given
 // back after the walk.
@@ -326,14 +374,15 @@ void RemoveFromBrowser(const BrowserSettings& browser)
         if (ReadSetting(browser, kOViewers, type.text, value) == ReadOutcome::Whole) {
             WriteSetting(browser, kViewers, type.text, value.text);
         } else if (ReadSetting(browser, kViewers, type.text, value) == ReadOutcome::Whole &&
-                   IsViewerCommand(value.text)) {
+                   IsRemovableCommand(browser, value.text)) {
             ours = true;
             DeleteSetting(browser, kViewers, type.text);
         }
         for (const auto& pair : restored) {
             if (ReadSetting(browser, pair[0], type.text, value) == ReadOutcome::Whole)
                 WriteSetting(browser, pair[1], type.text, value.text);
-            else if (ours && ReadSetting(browser, pair[1], type.text, value) == ReadOutcome::Whole)
+            else if (ours && SectionPresent(browser, pair[0]) &&
+                     ReadSetting(browser, pair[1], type.text, value) == ReadOutcome::Whole)
                 DeleteSetting(browser, pair[1], type.text);
         }
     }
@@ -386,8 +435,9 @@ int RemoveViewers()
     for (int b = 0; b < g_browsers.count; ++b) {
         char file[kBrowserSlotSize + 2];
         BrowserSettings browser = SettingsOf(g_browsers.slots[b], file);
-        // Navigator's keys are all opened first; if any cannot be, deinstall
-        // stops there and nothing of Navigator's is touched.
+        // Navigator's keys that are there are all opened first; if one of
+        // them cannot be, deinstall stops there and nothing of Navigator's
+        // is touched (a later removal that can open it gives all back).
         if (!OpenSectionKeys(browser))
             return 0;
         RemoveFromBrowser(browser);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -538,6 +539,139 @@ TEST_F(BrowserFileTest, ABrowserValueTooLongToKeepWholeIsLeftAlone)
     EXPECT_EQ(Entry(windowsMosaic_, "Viewers", "application/msword"), longViewer);
     EXPECT_EQ(Of("OViewers"), Lines{});
     EXPECT_TRUE(Served(windowsMosaic_)) << "the other types are registered";
+}
+
+// A browser file that has lived: a listed type with a viewer of its own
+// (msword), one listed without a viewer (pdf), and values of its own for
+// the new type x-sorbix; and the depend.ini that registers all three.
+const char kLivedInBrowser[] =
+    "[Viewers]\r\nTYPE0=application/msword\r\nTYPE1=application/pdf\r\n"
+    "application/msword=C:\\WORD\\WORD.EXE %s\r\n"
+    "[Suffixes]\r\napplication/msword=.doc\r\napplication/pdf=.pdf\r\n"
+    "application/x-sorbix=.own\r\n"
+    "[Encodings]\r\napplication/msword=7bit\r\napplication/pdf=8bit\r\n"
+    "application/x-sorbix=base64\r\n"
+    "[MIME Descriptions]\r\napplication/msword=Word file\r\napplication/pdf=PDF file\r\n"
+    "application/x-sorbix=Own document\r\n";
+
+const char kLivedInBrowserDepend[] =
+    "[MIME Types]\r\nTYPE0=application/x-sorbix\r\nTYPE1=application/msword\r\n"
+    "TYPE2=application/pdf\r\nTYPE3=image/gif\r\n"
+    "[MIME Suffixes]\r\napplication/x-sorbix=.sbx\r\napplication/msword=.doc,.dot\r\n"
+    "application/pdf=.pdf\r\nimage/gif=.gif\r\n"
+    "[Encodings]\r\napplication/x-sorbix=binary\r\napplication/msword=binary\r\n"
+    "application/pdf=binary\r\n"
+    "[MIME Descriptions]\r\napplication/x-sorbix=Sorbix document\r\n"
+    "application/msword=Word document\r\napplication/pdf=PDF document\r\n"
+    "image/gif=GIF picture\r\n";
+
+std::string Without(std::string text, const std::string& line)
+{
+    text.erase(text.find(line), line.size());
+    return text;
+}
+
+const char* const kBrowserSections[] = {"Viewers",   "Suffixes",   "Encodings",
+                                        "MIME Descriptions", "OViewers", "OSuffixes",
+                                        "OEncodings", "OMIME Descriptions"};
+
+TEST_F(BrowserFileTest, AnInstallThatStopsPartwayIsTakenBackWhole)
+{
+    const struct {
+        const char* what;
+        std::string depend;
+    } cases[] = {
+        {"a new type without its encoding",
+         Without(kLivedInBrowserDepend, "application/x-sorbix=binary\r\n")},
+        {"a listed type without its encoding",
+         Without(kLivedInBrowserDepend, "application/msword=binary\r\n")},
+        {"a type without its description",
+         Without(kLivedInBrowserDepend, "application/x-sorbix=Sorbix document\r\n")},
+        {"the image type without its description",
+         Without(kLivedInBrowserDepend, "image/gif=GIF picture\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Browser(kLivedInBrowser);
+        std::vector<Lines> before;
+        for (const char* section : kBrowserSections)
+            before.push_back(Of(section));
+        Depend(c.depend);
+        const int result = ModuleInstall();
+        EXPECT_TRUE(result == 3 || result == 0);
+        EXPECT_TRUE(Served(windowsMosaic_));
+
+        EXPECT_EQ(Remove(), 1);
+        EXPECT_EQ(ReadFileBytes(windowsMosaic_).find("sorbix.exe"), std::string::npos);
+        Lines viewers = before[0];
+        viewers.push_back("TYPE2=application/x-sorbix");
+        EXPECT_EQ(Of("Viewers"), viewers) << "only the appended type entry stays";
+        for (size_t i = 1; i < 4; ++i) {
+            Lines left = Of(kBrowserSections[i]);
+            // An image type's description written where the browser had
+            // none stays, as after a whole install.
+            left.erase(std::remove(left.begin(), left.end(), "image/gif=GIF picture"),
+                       left.end());
+            EXPECT_EQ(left, before[i]) << kBrowserSections[i];
+        }
+        for (size_t i = 4; i < 8; ++i)
+            EXPECT_EQ(Of(kBrowserSections[i]), Lines{}) << kBrowserSections[i];
+    }
+}
+
+// The browser file's sections, each as its lines in order.
+std::vector<Lines> SectionsOf(const std::string& file)
+{
+    std::vector<Lines> sections;
+    for (const char* section : kBrowserSections)
+        sections.push_back(Section(file, section));
+    return sections;
+}
+
+// The same, each section's lines sorted: a value deleted by deinstall and
+// written again by the next install stands at its section's end.
+std::vector<Lines> SortedSectionsOf(const std::string& file)
+{
+    std::vector<Lines> sections = SectionsOf(file);
+    for (Lines& lines : sections)
+        std::sort(lines.begin(), lines.end());
+    return sections;
+}
+
+TEST_F(BrowserFileTest, SetUpAgainAfterARemovalIsAsAfterTheFirstSetup)
+{
+    const struct {
+        const char* what;
+        const char* browser;
+        const char* depend;
+        const char* mswordEncoding;  // after each setup
+    } cases[] = {
+        {"msword new", "[Viewers]\r\nTYPE0=text/html\r\ntext/html=C:\\WEB\\VIEW.EXE %s\r\n"
+                       "[Encodings]\r\napplication/x-sorbix=base64\r\n",
+         kDependIni, "binary"},
+        {"lived in", kLivedInBrowser, kLivedInBrowserDepend, "7bit"},
+        {"empty", kEmptyBrowser, kDependIni, "binary"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Browser(c.browser);
+        Depend(c.depend);
+        EXPECT_EQ(ModuleInstall(), 0);
+        const std::vector<Lines> firstSetup = SortedSectionsOf(windowsMosaic_);
+        EXPECT_EQ(Entry(windowsMosaic_, "Encodings", "application/x-sorbix"), "binary");
+        EXPECT_EQ(Entry(windowsMosaic_, "Encodings", "application/msword"), c.mswordEncoding);
+
+        EXPECT_EQ(Remove(), 1);
+        const std::vector<Lines> removed = SectionsOf(windowsMosaic_);
+        EXPECT_EQ(ModuleInstall(), 0);
+        EXPECT_EQ(SortedSectionsOf(windowsMosaic_), firstSetup);
+        EXPECT_EQ(Entry(windowsMosaic_, "Encodings", "application/x-sorbix"), "binary");
+        EXPECT_EQ(Entry(windowsMosaic_, "Encodings", "application/msword"), c.mswordEncoding);
+
+        EXPECT_EQ(Remove(), 1);
+        EXPECT_EQ(SectionsOf(windowsMosaic_), removed)
+            << "the second removal leaves what the first left";
+    }
 }
 
 TEST_F(BrowserLinkTest, WepAnswersOne)

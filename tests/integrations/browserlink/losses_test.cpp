@@ -128,9 +128,9 @@ TEST_P(BrowserLossTest, ValuesTooLongToKeepWholeSurviveDeinstall)
 
 TEST_P(BrowserLossTest, ListedTypesOwnEncodingComesBack)
 {
-    // msword is listed without a viewer: install leaves its encoding alone,
-    // and deinstall, removing the viewer's command and its companions,
-    // gives the encoding back with the other values.
+    // msword is listed without a viewer: install sets it up as a new type,
+    // keeping its encoding, and deinstall, removing the viewer's command and
+    // its companions, gives the encoding back with the other values.
     const std::vector<Setting> own = {
         {"Viewers", "TYPE0", "application/msword"},
         {"Suffixes", "application/msword", ".doc"},
@@ -139,8 +139,10 @@ TEST_P(BrowserLossTest, ListedTypesOwnEncodingComesBack)
     };
     browser_->Make(own);
     EXPECT_EQ(Integ(), 1);
-    EXPECT_EQ(browser_->Get("Encodings", "application/msword"), "7bit");
+    EXPECT_EQ(browser_->Get("Encodings", "application/msword"), "binary");
+    EXPECT_EQ(browser_->Get("OEncodings", "application/msword"), "7bit");
     EXPECT_EQ(Integ(), 1) << "a second install keeps what the first kept";
+    EXPECT_EQ(browser_->Get("OEncodings", "application/msword"), "7bit");
     EXPECT_EQ(Remove(), 1);
     for (const Setting& s : own)
         EXPECT_EQ(browser_->Get(s.section, s.name), s.text) << s.section << " " << s.name;

@@ -26,10 +26,11 @@ namespace {
 
 const char kOwnIni[] = "netscape\\netscape.ini";
 
-// The keys install makes, in the order it makes them.
-const char* const kCreationOrder[] = {"Viewers",   "OViewers",  "OSuffixes",
-                                      "Suffixes",  "OEncodings", "Encodings",
-                                      "OMIME Descriptions", "MIME Descriptions"};
+// The keys install makes, in the order it makes them: each section's key
+// before its backup key.
+const char* const kCreationOrder[] = {"Viewers",   "OViewers",  "Suffixes",
+                                      "OSuffixes", "Encodings", "OEncodings",
+                                      "MIME Descriptions", "OMIME Descriptions"};
 
 struct NavigatorValue {
     const char* section;  // "" for Navigator's own key
@@ -322,8 +323,11 @@ TEST_F(BrowserLinkTest, NavigatorGetsBackEveryValueItHad)
         << "a value that is more than one text cannot be given back as it was: left alone";
     EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, NavigatorKey("Encodings"), "application/x-sorbix",
                         "binary"));
-    EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, NavigatorKey("Encodings"), "application/pdf", "8bit"))
-        << "a listed type's encoding stays";
+    EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, NavigatorKey("Encodings"), "application/pdf", "binary"))
+        << "a listed type without a command is set up as a new one";
+    EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, NavigatorKey("OEncodings"), "application/pdf", "8bit"));
+    EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, NavigatorKey("Encodings"), "application/msword", "7bit"))
+        << "a listed type with a command of its own keeps its encoding";
     EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, NavigatorKey("MIME Descriptions"), "application/pdf",
                         std::string(300, 'L')))
         << "too long to keep whole: left alone";
@@ -486,6 +490,192 @@ TEST_F(BrowserLinkTest, DeinstallDoesNothingWhenAKeyCannotBeOpened)
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, NavigatorKey("OViewers")));
 }
 
+// Navigator's settings for the lives that do not end with one whole install:
+// a listed type with a viewer of its own (msword), one listed without a
+// viewer (pdf), a new type with values of its own (x-sorbix), and an older
+// version's command for a type install never touches (x-older).
+std::vector<NavigatorValue> LivedInNavigator()
+{
+    return {
+        {"", "Version", REG_SZ, Sz("3.0")},
+        {"Viewers", "TYPE0", REG_SZ, Sz("application/msword")},
+        {"Viewers", "TYPE1", REG_SZ, Sz("application/pdf")},
+        {"Viewers", "TYPE2", REG_SZ, Sz("application/x-older")},
+        {"Viewers", "application/msword", REG_SZ, Sz("C:\\WINWORD\\WINWORD.EXE %s")},
+        {"Viewers", "application/x-older", REG_SZ, Sz("C:\\SORBIX4\\sorbix4.exe %s")},
+        {"Suffixes", "application/msword", REG_SZ, Sz(".doc")},
+        {"Suffixes", "application/pdf", REG_SZ, Sz(".pdf")},
+        {"Suffixes", "application/x-sorbix", REG_SZ, Sz(".own")},
+        {"Suffixes", "application/x-older", REG_SZ, Sz(".s4")},
+        {"Encodings", "application/msword", REG_SZ, Sz("7bit")},
+        {"Encodings", "application/pdf", REG_SZ, Sz("8bit")},
+        {"Encodings", "application/x-sorbix", REG_SZ, Sz("base64")},
+        {"Encodings", "application/x-older", REG_SZ, Sz("binary")},
+        {"MIME Descriptions", "application/msword", REG_SZ, Sz("Word file")},
+        {"MIME Descriptions", "application/pdf", REG_SZ, Sz("PDF file")},
+        {"MIME Descriptions", "application/x-sorbix", REG_SZ, Sz("Own document")},
+        {"MIME Descriptions", "application/x-older", REG_SZ, Sz("Sorbix 4 document")},
+    };
+}
+
+const char kLivedInDepend[] =
+    "[MIME Types]\r\n"
+    "TYPE0=application/x-sorbix\r\n"
+    "TYPE1=application/msword\r\n"
+    "TYPE2=application/pdf\r\n"
+    "TYPE3=image/gif\r\n"
+    "[MIME Suffixes]\r\n"
+    "application/x-sorbix=.sbx\r\n"
+    "application/msword=.doc,.dot\r\n"
+    "application/pdf=.pdf\r\n"
+    "image/gif=.gif\r\n"
+    "[Encodings]\r\n"
+    "application/x-sorbix=binary\r\n"
+    "application/msword=binary\r\n"
+    "application/pdf=binary\r\n"
+    "[MIME Descriptions]\r\n"
+    "application/x-sorbix=Sorbix document\r\n"
+    "application/msword=Word document\r\n"
+    "application/pdf=PDF document\r\n"
+    "image/gif=GIF picture\r\n";
+
+std::string Without(std::string text, const std::string& line)
+{
+    text.erase(text.find(line), line.size());
+    return text;
+}
+
+// Some value of Navigator's names the viewer's program.
+bool NamesTheViewer(const NavigatorState& state)
+{
+    for (const auto& value : state.values) {
+        if (value.second.second.find("sorbix.exe") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(BrowserLinkTest, NavigatorAfterAnInstallThatEndedEarlyGetsBackAllItHad)
+{
+    LoadedDll module(support_.File("browserlink.dll"));
+    struct Case {
+        std::string what;
+        const char* failingKey;  // a key install cannot make, or null
+        std::string depend;
+        int result;
+    };
+    std::vector<Case> cases;
+    for (const char* key : kCreationOrder)
+        cases.push_back({std::string("cannot make ") + key, key, kLivedInDepend, 0});
+    const auto madeBefore = [](const char* failingKey, const char* key) {
+        for (const char* made : kCreationOrder) {
+            if (failingKey != nullptr && lstrcmpA(made, failingKey) == 0)
+                return false;
+            if (lstrcmpA(made, key) == 0)
+                return true;
+        }
+        return false;
+    };
+    cases.push_back({"a new type without its encoding", nullptr,
+                     Without(kLivedInDepend, "application/x-sorbix=binary\r\n"), 3});
+    cases.push_back({"a listed type without its description", nullptr,
+                     Without(kLivedInDepend, "application/pdf=PDF document\r\n"), 3});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteKeyTree(HKEY_CURRENT_USER, kNavigatorKey);
+        SetNavigatorValues(LivedInNavigator());
+        WriteFileBytes(dependIni_, c.depend);
+        const NavigatorState before = ReadNavigator();
+        {
+            RegistryCallLog calls(module.Handle());
+            if (c.failingKey != nullptr)
+                calls.FailKey(NavigatorKey(c.failingKey));
+            EXPECT_EQ(ModuleInstall(), c.result);
+        }
+        const bool appended = madeBefore(c.failingKey, "Viewers");
+        EXPECT_EQ(NamesTheViewer(ReadNavigator()), madeBefore(c.failingKey, "OViewers"))
+            << "install got to the commands";
+
+        EXPECT_EQ(Remove(), 1);
+        NavigatorState after = ReadNavigator();
+        EXPECT_FALSE(NamesTheViewer(after));
+        NavigatorState expected = before;
+        if (appended)
+            expected.values[NavigatorKey("Viewers") + "|TYPE3"] = {REG_SZ,
+                                                                   Sz("application/x-sorbix")};
+        // The description of an image type Navigator does not list, written
+        // where it had none, stays as after a whole install.
+        const std::string gif = NavigatorKey("MIME Descriptions") + "|image/gif";
+        if (after.values.count(gif) != 0) {
+            EXPECT_EQ(after.values[gif], std::make_pair(DWORD(REG_SZ), Sz("GIF picture")));
+            after.values.erase(gif);
+        }
+        EXPECT_EQ(Differences(expected, after), std::vector<std::string>{});
+    }
+}
+
+TEST_F(BrowserLinkTest, NavigatorSetUpAgainAfterARemovalIsAsAfterTheFirstSetup)
+{
+    const struct {
+        const char* what;
+        std::vector<NavigatorValue> navigator;
+        const char* depend;
+    } cases[] = {
+        {"every kind of value", OwnNavigator(), kRoundTripDepend},
+        {"lived in", LivedInNavigator(), kLivedInDepend},
+        {"no settings of its own", {}, kDependIni},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteKeyTree(HKEY_CURRENT_USER, kNavigatorKey);
+        SetNavigatorValues(c.navigator);
+        WriteFileBytes(dependIni_, c.depend);
+        EXPECT_EQ(ModuleInstall(), 0);
+        const NavigatorState firstSetup = ReadNavigator();
+        EXPECT_TRUE(NavigatorHas("Encodings", "application/x-sorbix", "binary"));
+
+        EXPECT_EQ(Remove(), 1);
+        const NavigatorState removed = ReadNavigator();
+        EXPECT_EQ(ModuleInstall(), 0);
+        EXPECT_EQ(Differences(firstSetup, ReadNavigator()), std::vector<std::string>{});
+        EXPECT_TRUE(NavigatorHas("Encodings", "application/x-sorbix", "binary"));
+        EXPECT_TRUE(NavigatorHas("Encodings", "application/msword",
+                                 c.navigator.empty() ? "binary" : "7bit"));
+
+        EXPECT_EQ(Remove(), 1);
+        EXPECT_EQ(Differences(removed, ReadNavigator()), std::vector<std::string>{})
+            << "the second removal leaves what the first left";
+        EXPECT_FALSE(NamesTheViewer(ReadNavigator()));
+    }
+}
+
+TEST_F(BrowserLinkTest, NavigatorKeepsTheOlderVersionsCommands)
+{
+    // x-older's command is the older version's, for a type install never
+    // touches: it stays, with its companions. x-old's is replaced, kept and
+    // given back.
+    SetNavigatorValues(LivedInNavigator());
+    SetNavigatorValues({{"Viewers", "TYPE3", REG_SZ, Sz("application/x-old")},
+                        {"Viewers", "application/x-old", REG_SZ, Sz("C:\\SORBIX4\\sorbix4.exe %s")},
+                        {"Suffixes", "application/x-old", REG_SZ, Sz(".s4")}});
+    WriteFileBytes(dependIni_, kRoundTripDepend);
+    EXPECT_EQ(ModuleInstall(), 0);
+    EXPECT_TRUE(NavigatorHas("Viewers", "application/x-old", kCommand));
+    EXPECT_TRUE(NavigatorHas("OViewers", "application/x-old", "C:\\SORBIX4\\sorbix4.exe %s"));
+    EXPECT_TRUE(NavigatorHas("Viewers", "application/x-older", "C:\\SORBIX4\\sorbix4.exe %s"));
+    EXPECT_EQ(Remove(), 1);
+    const NavigatorState after = ReadNavigator();
+    for (const char* type : {"application/x-old", "application/x-older"}) {
+        SCOPED_TRACE(type);
+        EXPECT_TRUE(NavigatorHas("Viewers", type, "C:\\SORBIX4\\sorbix4.exe %s"));
+        EXPECT_TRUE(NavigatorHas("Suffixes", type, ".s4"));
+    }
+    EXPECT_TRUE(NavigatorHas("Encodings", "application/x-older", "binary"));
+    EXPECT_TRUE(NavigatorHas("MIME Descriptions", "application/x-older", "Sorbix 4 document"));
+    EXPECT_FALSE(NamesTheViewer(after));
+}
+
 // The module's key calls, one line each: what it did, to which key (the
 // last part of the path below HKEY_CURRENT_USER, or the path as given for
 // a deletion), with which access. Keys that cannot be made or opened are
@@ -587,10 +777,10 @@ TEST_F(BrowserLinkTest, NavigatorsKeysAreMadeOpenedAndClosedPairByPair)
         EXPECT_EQ(ClosingsSorted(log.Described()),
                   ClosingsSorted(Lines{"open Netscape Navigator query", "close Netscape Navigator",
                          "create Viewers all", "create OViewers all", "close Viewers",
-                         "close OViewers", "create OSuffixes all", "create Suffixes all",
-                         "close OSuffixes", "close Suffixes", "create OEncodings all",
-                         "create Encodings all", "close OEncodings", "close Encodings",
-                         "create OMIME Descriptions all", "create MIME Descriptions all",
+                         "close OViewers", "create Suffixes all", "create OSuffixes all",
+                         "close OSuffixes", "close Suffixes", "create Encodings all",
+                         "create OEncodings all", "close OEncodings", "close Encodings",
+                         "create MIME Descriptions all", "create OMIME Descriptions all",
                          "close OMIME Descriptions", "close MIME Descriptions"}));
     }
     {
@@ -612,14 +802,15 @@ TEST_F(BrowserLinkTest, NavigatorsKeysAreMadeOpenedAndClosedPairByPair)
     {
         // A key that cannot be made: the keys already open are closed.
         KeyCallLog log(module.Handle());
-        log.Registry().FailKey(NavigatorKey("Suffixes"));
+        log.Registry().FailKey(NavigatorKey("OSuffixes"));
         EXPECT_EQ(ModuleInstall(), 0);
         const Lines lines = log.Described();
         EXPECT_EQ(Lines(lines.end() - 3, lines.end()),
-                  (Lines{"create OSuffixes all", "create Suffixes all", "close OSuffixes"}));
+                  (Lines{"create Suffixes all", "create OSuffixes all", "close Suffixes"}));
     }
     {
-        // Deinstall with a key that cannot be opened closes those it opened.
+        // Deinstall with a key that cannot be opened closes those it opened
+        // (OSuffixes, which the install before could not make, is not there).
         KeyCallLog log(module.Handle());
         log.Registry().FailOpen(NavigatorKey("Encodings"));
         EXPECT_EQ(Remove(), 1);
@@ -627,7 +818,7 @@ TEST_F(BrowserLinkTest, NavigatorsKeysAreMadeOpenedAndClosedPairByPair)
         EXPECT_EQ(ClosingsSorted(Lines(lines.begin() + 2, lines.end())),
                   ClosingsSorted(Lines{"open Viewers all", "open OViewers all", "open Suffixes all",
                          "open OSuffixes all", "open Encodings all", "close Viewers",
-                         "close OViewers", "close Suffixes", "close OSuffixes"}));
+                         "close OViewers", "close Suffixes"}));
     }
 }
 
