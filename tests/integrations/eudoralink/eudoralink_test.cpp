@@ -347,6 +347,10 @@ TEST_F(EudoraLinkTest, PathsAtTheEdgeOfTheirBuffers)
         std::string plugIn = directory + "\\plugins\\SORBIXEU.DLL";
         EXPECT_EQ(ReadFileBytes(plugIn), length == fits ? kPlugIn : "")
             << "a target that does not fit is not copied";
+        // Deinstall deletes the plug-in wherever its path fits 259
+        // characters: also one put there by other means, beyond 255.
+        if (length != fits)
+            WriteFileBytes(plugIn, kPlugIn);
         EXPECT_EQ(Remove(), 1);
         EXPECT_FALSE(FileExists(plugIn));
     }
