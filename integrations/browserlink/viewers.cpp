@@ -30,6 +30,10 @@ struct MimeTypeEntry {
     // backup.
     bool inList;
     bool viewerWasOurs;  // the browser's command for the type already ran the viewer
+    // The browser has a command of its own for the type, which deinstall
+    // gives back (or which install leaves alone): the type's other values
+    // then stay after deinstall unless a backup takes their place.
+    bool keepsOwnCommand;
 };
 
 // Module-wide, zero at load: the module lives for a single call.
@@ -123,6 +127,7 @@ int MarkListedTypes(const BrowserSettings& browser)
         g_types[i].state = IsImageType(g_types[i].type) ? kImageType : kNewType;
         g_types[i].inList = false;
         g_types[i].viewerWasOurs = false;
+        g_types[i].keepsOwnCommand = false;
     }
     for (int t = 0;; ++t) {
         char key[16];
@@ -174,16 +179,32 @@ void SetViewers(const BrowserSettings& browser, const char* command)
         if (entry.state == kImageType)
             continue;
         SettingValue old;
-        if (ReadSetting(browser, kViewers, entry.type, old) == ReadOutcome::NotWhole)
+        if (ReadSetting(browser, kViewers, entry.type, old) == ReadOutcome::NotWhole) {
+            entry.keepsOwnCommand = true;
             continue;
+        }
         if (old.result == ReadOutcome::Whole) {
-            if (!IsViewersCommand(browser, old.text))
+            if (!IsViewersCommand(browser, old.text)) {
                 WriteSetting(browser, kOViewers, entry.type, old.text);
-            else
+                entry.keepsOwnCommand = true;
+            } else {
                 entry.viewerWasOurs = true;
+            }
         }
         WriteSetting(browser, kViewers, entry.type, command);
     }
+}
+
+// Where the browser keeps a command of its own for the type, a value that
+// is already the one install writes needs no backup: it stays after
+// deinstall as it is. Backing it up would replace a backup an earlier
+// install kept of the browser's own value (where the command is one
+// install leaves alone, the earlier install is not told by it), and would
+// make a setup after a removal, which left such a value, keep what the
+// first setup did not.
+bool NeedsNoBackup(const MimeTypeEntry& entry, const char* current, const char* written)
+{
+    return entry.viewerWasOurs || (entry.keepsOwnCommand && TextEquals(current, written));
 }
 
 // Suffixes the viewer's own command came with are an earlier install's:
@@ -197,7 +218,7 @@ void SetSuffixes(const BrowserSettings& browser)
         SettingValue old;
         if (ReadSetting(browser, kSuffixes, entry.type, old) == ReadOutcome::NotWhole)
             continue;
-        if (old.result == ReadOutcome::Whole && !entry.viewerWasOurs)
+        if (old.result == ReadOutcome::Whole && !NeedsNoBackup(entry, old.text, entry.suffixes))
             WriteSetting(browser, kOSuffixes, entry.type, old.text);
         WriteSetting(browser, kSuffixes, entry.type, entry.suffixes);
     }
@@ -224,7 +245,8 @@ int SetEncodings(const BrowserSettings& browser, const char* dependIni)
         ReadDepend("Encodings", entry.type, dependIni, encoding);
         if (entry.state == kListedType ||
             (entry.inList && encoding.result != ReadOutcome::Whole)) {
-            if (old.result == ReadOutcome::Whole && !entry.viewerWasOurs)
+            if (old.result == ReadOutcome::Whole && !entry.viewerWasOurs &&
+                !(encoding.result == ReadOutcome::Whole && NeedsNoBackup(entry, old.text, encoding.text)))
                 WriteSetting(browser, kOEncodings, entry.type, old.text);
             continue;
         }

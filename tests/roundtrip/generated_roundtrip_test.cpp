@@ -6,7 +6,13 @@
 // difference must be one the list below explains from the generator's
 // choices; anything else was lost or left behind.
 //
-// ROUNDTRIP_MACHINES (default 8) machines from ROUNDTRIP_FIRST_SEED
+// Each machine lives one of several lives, chosen by its seed (PlanOf): a
+// setup and its removal; a setup again after the removal; two setups; a
+// compact setup and then a typical one; a setup in which one module stops
+// partway. After every removal every difference from the machine as it was
+// must be explained; after a second setup the state must be the first's.
+//
+// ROUNDTRIP_MACHINES (default 10) machines from ROUNDTRIP_FIRST_SEED
 // (default 1) run; ROUNDTRIP_SEED runs that one machine alone. A run takes
 // the machines of its process's code page: 1252, or 932 when started under
 // the Japanese locale (ROUNDTRIP_CODE_PAGE=932 makes sure it was).
@@ -719,6 +725,217 @@ Verdict Explain(const GeneratedMachine& machine, std::vector<Change> changes)
 }
 
 // ---------------------------------------------------------------------------
+// The lives a machine lives, chosen by its seed.
+
+enum class Life { kSetupRemoval, kSetUpAgainAfterRemoval, kSetupTwice, kCompactThenTypical, kStopsPartway };
+const int kLives = 5;
+const char* const kLifeNames[kLives] = {
+    "setup, removal",
+    "setup, removal, setup, removal",
+    "setup, setup, removal",
+    "compact setup, typical setup, removal",
+    "a setup in which one module stops partway, removal",
+};
+
+// Where a setup that stops partway stops: depend.ini lacks a value
+// browserlink needs, a key cannot be made, or a host application holds its
+// file open (unshared) while the setup runs.
+struct Stop {
+    const char* what;
+    enum Kind { kDependWithout, kKeyNotMade, kFileInUse } kind;
+    const char* detail;  // the depend.ini line left out, the key, or the file (null: the first browser file)
+};
+const Stop kStops[] = {
+    {"depend.ini lacks the encoding of application/x-sorbix", Stop::kDependWithout, "application/x-sorbix=binary"},
+    {"depend.ini lacks the encoding of application/msword", Stop::kDependWithout, "application/msword=binary"},
+    {"depend.ini lacks the description of application/msword", Stop::kDependWithout,
+     "application/msword=Word document"},
+    {"depend.ini lacks the description of image/gif", Stop::kDependWithout, "image/gif=GIF picture"},
+    {"Navigator's Viewers key cannot be made", Stop::kKeyNotMade, "SOFTWARE\\Netscape\\Netscape Navigator\\Viewers"},
+    {"Navigator's OViewers key cannot be made", Stop::kKeyNotMade,
+     "SOFTWARE\\Netscape\\Netscape Navigator\\OViewers"},
+    {"Navigator's Suffixes key cannot be made", Stop::kKeyNotMade,
+     "SOFTWARE\\Netscape\\Netscape Navigator\\Suffixes"},
+    {"Navigator's OSuffixes key cannot be made", Stop::kKeyNotMade,
+     "SOFTWARE\\Netscape\\Netscape Navigator\\OSuffixes"},
+    {"Navigator's Encodings key cannot be made", Stop::kKeyNotMade,
+     "SOFTWARE\\Netscape\\Netscape Navigator\\Encodings"},
+    {"Navigator's OEncodings key cannot be made", Stop::kKeyNotMade,
+     "SOFTWARE\\Netscape\\Netscape Navigator\\OEncodings"},
+    {"Navigator's MIME Descriptions key cannot be made", Stop::kKeyNotMade,
+     "SOFTWARE\\Netscape\\Netscape Navigator\\MIME Descriptions"},
+    {"Navigator's OMIME Descriptions key cannot be made", Stop::kKeyNotMade,
+     "SOFTWARE\\Netscape\\Netscape Navigator\\OMIME Descriptions"},
+    {"File Manager's add-on key cannot be made", Stop::kKeyNotMade,
+     "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\File Manager\\AddOns"},
+    {"the first browser file is in use", Stop::kFileInUse, nullptr},
+    {"maildr.ini is in use", Stop::kFileInUse, kMailIni},
+    {"winfile.ini is in use", Stop::kFileInUse, kWinfileIni},
+    {"Eudora's plug-in is in use", Stop::kFileInUse, "C:\\Eudora\\plugins\\SORBIXEU.DLL"},
+};
+const int kStopCount = static_cast<int>(sizeof kStops / sizeof kStops[0]);
+
+struct LifePlan {
+    Life life;
+    const Stop* stop;  // for kStopsPartway
+};
+
+// Consecutive seeds take the lives in turn, so that the few machines of
+// make test live every one; the stops take turns among the partway lives.
+LifePlan PlanOf(uint64_t seed)
+{
+    LifePlan plan = {static_cast<Life>(seed % kLives), nullptr};
+    if (plan.life == Life::kStopsPartway)
+        plan.stop = &kStops[(seed / kLives) % kStopCount];
+    return plan;
+}
+
+std::string Describe(const LifePlan& plan)
+{
+    std::string text = std::string("life: ") + kLifeNames[static_cast<int>(plan.life)];
+    if (plan.stop)
+        text += std::string(" (") + plan.stop->what + ")";
+    return text;
+}
+
+// What a second setup may leave different from the first, and why.
+bool IsViewersOwnKey(const std::string& place)
+{
+    for (const char* kept : {"HKLM\\SOFTWARE\\Quorvane", "HKCR\\SOFTWARE\\Quorvane", "HKCR\\CLSID\\",
+                             "HKCR\\*\\shellex\\"})
+        if (StartsWith(place, kept))
+            return true;
+    return false;
+}
+
+struct SecondSetupVerdict {
+    std::vector<std::string> unexplained;
+    int reorderedLines = 0;  // INI lines that only stand elsewhere in their section
+};
+
+enum class SecondSetup {
+    kOverTheFirst,       // no removal between them
+    kAfterRemoval,       // the first setup's removal between them
+    kTypicalOverCompact  // a typical setup over a compact one
+};
+
+// Where a machine held an earlier install's entries (and backups), the
+// first setup kept them and the removal took them out: the setup after the
+// removal is a first one there, and differs from the setup over the
+// earlier install by design.
+bool HeldAnEarlierInstall(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    if (at.browser) {
+        // A type whose command was the viewer's, an earlier install's or
+        // (in a file) an older version's: the removal took out its values.
+        const std::string* viewer = SetupType(change.key) ? Before(at, "Viewers", change.key) : nullptr;
+        bool viewers = viewer && (at.browser->place == BrowserPlace::kNavigatorRegistry
+                                      ? viewer->find("sorbix.exe") != std::string::npos
+                                      : NamesViewer(*viewer));
+        return at.browser->earlierInstall || viewers;
+    }
+    if (SameText(change.place, kMailIni))
+        return machine.mailProgram.earlierInstall;
+    if (SameText(change.place, kWinfileIni) && SameText(change.section, "AddOns"))
+        return machine.fileManager.earlierEntry;
+    for (const MailUser& user : machine.mailUsers)
+        if (IsMailUserKey(change, MailRoot(user)))
+            return user.handlerIsViewers;
+    return false;
+}
+
+// A setup type the browser had a command of its own for but did not list
+// (or listed only past a gap in its list, where it does not look): to the
+// first setup it was new, and it got depend.ini's encoding, the browser's
+// own kept; the removal gives back the command and the encoding and leaves
+// the type-list entry, so to the next setup it is a listed type with a
+// command of its own, whose encoding stays its own.
+bool ListedByTheFirstSetup(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    return at.browser && (at.section == "Encodings" || at.section == "OEncodings") && SetupType(change.key) &&
+           OwnViewerBefore(at, change.key) && !ListedBeforeGap(*at.browser, change.key);
+}
+
+// What a removal leaves by design that the next setup does not touch: File
+// Manager's emptied "Sorbix=" entry, and the mail program's emptied backup.
+bool LeftByTheRemoval(const Change& change)
+{
+    if (change.sign != '+')
+        return false;
+    bool emptied = change.kind == Change::kIniHeader || change.text.empty();
+    return emptied && ((SameText(change.place, kWinfileIni) && change.section == "AddOns" &&
+                        (change.kind == Change::kIniHeader || SameText(change.key, "Sorbix"))) ||
+                       (SameText(change.place, kMailIni) && change.section == "Sorbix Backup - Viewers" &&
+                        (change.kind == Change::kIniHeader || SameText(change.key, "default"))));
+}
+
+// The state after a second setup against the state after the first: the
+// same values, the same bytes. Set aside: the setup program's own count of
+// the shared files it copied (it counts each copy; the DLLs count nothing),
+// the viewer's own configuration after a compact setup followed by a
+// typical one (which registers more), and INI lines that stand elsewhere in
+// their section (a value deleted by a removal and written again by the next
+// setup goes to the section's end; the profile functions and the programs
+// find entries by name).
+// Also set aside after a removal: what the removal leaves by design and
+// the next setup does not touch, the stores of a machine that held an
+// earlier install, and the encoding of a type the first setup listed. An INI entry
+// written anew may be spelled as depend.ini spells its type, where the
+// first setup replaced the value of the browser's own spelling.
+SecondSetupVerdict CompareSetups(const GeneratedMachine& machine, const std::vector<std::string>& lines,
+                                 const std::vector<std::string>& iniFiles, SecondSetup second)
+{
+    SecondSetupVerdict verdict;
+    std::vector<Change> changes = ReadChanges(lines, iniFiles);
+    std::vector<bool> done(changes.size(), false);
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const Change& change = changes[i];
+        if (second != SecondSetup::kAfterRemoval && change.kind == Change::kValue &&
+            change.place == std::string("HKLM\\") + kSharedDlls &&
+            StartsWith(change.key, "C:\\Program Files\\Common Files\\Quorvane\\"))
+            done[i] = true;
+        if (second == SecondSetup::kTypicalOverCompact &&
+            (change.kind == Change::kValue || change.kind == Change::kKeyTree) && IsViewersOwnKey(change.place))
+            done[i] = true;
+        if (second == SecondSetup::kAfterRemoval &&
+            (HeldAnEarlierInstall(machine, change) || LeftByTheRemoval(change) ||
+             ListedByTheFirstSetup(machine, change)))
+            done[i] = true;
+        if (done[i] || change.sign != '-' || (change.kind != Change::kIniLine && change.kind != Change::kIniHeader))
+            continue;
+        for (size_t j = 0; j < changes.size(); ++j) {
+            const Change& other = changes[j];
+            if (!done[j] && other.sign == '+' && other.kind == change.kind && other.place == change.place &&
+                other.section == change.section && SameText(other.key, change.key) && other.text == change.text) {
+                done[i] = done[j] = true;
+                ++verdict.reorderedLines;
+                break;
+            }
+        }
+    }
+    // A section heading that came or went with entries each explained.
+    for (size_t i = 0; i < changes.size(); ++i) {
+        if (done[i] || changes[i].kind != Change::kIniHeader)
+            continue;
+        bool entries = false, explained = true;
+        for (size_t j = 0; j < changes.size(); ++j) {
+            if (j == i || changes[j].kind != Change::kIniLine || changes[j].place != changes[i].place ||
+                changes[j].section != changes[i].section)
+                continue;
+            entries = true;
+            explained = explained && done[j];
+        }
+        done[i] = entries && explained;
+    }
+    for (size_t i = 0; i < changes.size(); ++i)
+        if (!done[i])
+            verdict.unexplained.push_back(changes[i].line);
+    return verdict;
+}
+
+// ---------------------------------------------------------------------------
 // The machine under test.
 
 std::vector<uint64_t> Seeds()
@@ -728,7 +945,7 @@ std::vector<uint64_t> Seeds()
         return {std::strtoull(one, nullptr, 10)};
     const char* count = std::getenv("ROUNDTRIP_MACHINES");
     const char* first = std::getenv("ROUNDTRIP_FIRST_SEED");
-    uint64_t machines = count && *count ? std::strtoull(count, nullptr, 10) : 8;
+    uint64_t machines = count && *count ? std::strtoull(count, nullptr, 10) : 10;
     uint64_t start = first && *first ? std::strtoull(first, nullptr, 10) : 1;
     std::vector<uint64_t> seeds;
     for (uint64_t i = 0; i < machines; ++i)
@@ -884,6 +1101,90 @@ protected:
         return snapshot;
     }
 
+    // A setup by the host: it reached the host applications that are
+    // always there (File Manager unless its key cannot be made).
+    void Setup(const std::string& script, const GeneratedMachine&, const std::string& options = "",
+               bool fileManagerReached = true)
+    {
+        std::string output = RunHost(script, options);
+        EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, "CustomAttachmentHandler", kViewerMailHandler))
+            << script << ":\n" << output;
+        if (fileManagerReached) {
+            EXPECT_TRUE(IsRegSz(HKEY_LOCAL_MACHINE, std::string(kFileManagerKey) + "\\AddOns", "Sorbix",
+                                std::string(kViewerDirectory) + "\\sxfm.dll"))
+                << script << ":\n" << output;
+        }
+    }
+
+    // A typical setup that stops partway where the stop says.
+    void SetupThatStops(const Stop& stop, const GeneratedMachine& machine)
+    {
+        switch (stop.kind) {
+        case Stop::kDependWithout: {
+            std::string depend = ReadFileBytes(setup_.File("depend.ini"));
+            std::string line = std::string(stop.detail) + "\r\n";
+            ASSERT_NE(depend.find(line), std::string::npos) << stop.detail;
+            depend.erase(depend.find(line), line.size());
+            WriteFileBytes(setup_.File("depend.ini"), depend);
+            Setup("typical.script", machine);
+            break;
+        }
+        case Stop::kKeyNotMade:
+            Setup("typical.script", machine, std::string("--fail-key \"") + stop.detail + "\"",
+                  std::string(stop.detail).find("File Manager") == std::string::npos);
+            break;
+        case Stop::kFileInUse: {
+            std::string file = stop.detail ? stop.detail : "";
+            for (const BrowserSettings& browser : machine.browsers)
+                if (file.empty() && browser.place != BrowserPlace::kNavigatorRegistry)
+                    file = browser.location;
+            // Held open without sharing, as a running program may hold it.
+            HANDLE held = file.empty() ? INVALID_HANDLE_VALUE
+                                       : CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+            Setup("typical.script", machine);
+            if (held != INVALID_HANDLE_VALUE)
+                CloseHandle(held);
+            break;
+        }
+        }
+    }
+
+    // The removal by the host, and every difference from the state before
+    // the first setup explained.
+    void Removal(const GeneratedMachine& machine, const MachineSnapshot& before, const std::string& which)
+    {
+        std::string removalOutput = RunHost("remove.script");
+        std::vector<std::string> lines = Snapshot(machine).DifferencesFrom(before);
+        Verdict verdict = Explain(machine, ReadChanges(lines, IniFiles()));
+
+        std::string known;
+        for (const std::string& loss : verdict.knownLosses)
+            known += " [" + loss + "]";
+        if (!known.empty())
+            printf("machine %llu known losses:%s\n", static_cast<unsigned long long>(machine.seed), known.c_str());
+        std::string shown;
+        for (const std::string& line : verdict.unexplained)
+            shown += "  " + line + "\n";
+        EXPECT_TRUE(verdict.unexplained.empty()) << "after " << which << ", differences no choice of the machine "
+                                                 << "explains:\n" << shown << "removal:\n" << removalOutput;
+    }
+
+    // The state after a second setup is the state after the first.
+    void SameAsFirstSetup(const GeneratedMachine& machine, const MachineSnapshot& first, SecondSetup second)
+    {
+        SecondSetupVerdict verdict = CompareSetups(machine, Snapshot(machine).DifferencesFrom(first), IniFiles(),
+                                                   second);
+        if (verdict.reorderedLines > 0)
+            printf("machine %llu: the second setup left %d INI lines elsewhere in their sections\n",
+                   static_cast<unsigned long long>(machine.seed), verdict.reorderedLines);
+        std::string shown;
+        for (const std::string& line : verdict.unexplained)
+            shown += "  " + line + "\n";
+        EXPECT_TRUE(verdict.unexplained.empty()) << "the second setup left a state other than the first's:\n"
+                                                 << shown;
+    }
+
     // The browser files of the Windows directory the test makes, put back as
     // they were; the other places are fixed directories.
     FileGuard emosaicGuard_{WindowsDirectory() + "\\emosaic.ini"};
@@ -903,35 +1204,51 @@ TEST_P(GeneratedRoundTrip, TheRemovalGivesBackEveryHostSetting)
     }
     if (machine.codePage932 != (GetACP() == 932))
         GTEST_SKIP() << "machine " << machine.seed << " runs under code page " << (machine.codePage932 ? 932 : 1252);
-    SCOPED_TRACE("ROUNDTRIP_SEED=" + std::to_string(machine.seed) + "\n" + machine.Describe());
+    const LifePlan plan = PlanOf(machine.seed);
+    SCOPED_TRACE("ROUNDTRIP_SEED=" + std::to_string(machine.seed) + "\n" + machine.Describe() + "  " +
+                 Describe(plan) + "\n");
     LayOut(machine);
     if (HasFatalFailure())
         return;
     if (std::getenv("ROUNDTRIP_SEED"))
         ShowSettings(machine);
-    MachineSnapshot before = Snapshot(machine);
+    const MachineSnapshot before = Snapshot(machine);
 
-    std::string setupOutput = RunHost("typical.script");
-    // The setup reached the host applications that are always there.
-    EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, "CustomAttachmentHandler", kViewerMailHandler)) << setupOutput;
-    EXPECT_TRUE(IsRegSz(HKEY_LOCAL_MACHINE, std::string(kFileManagerKey) + "\\AddOns", "Sorbix",
-                        std::string(kViewerDirectory) + "\\sxfm.dll"));
-
-    std::string removalOutput = RunHost("remove.script");
-    std::vector<std::string> lines = Snapshot(machine).DifferencesFrom(before);
-    Verdict verdict = Explain(machine, ReadChanges(lines, IniFiles()));
-
-    std::string known;
-    for (const std::string& loss : verdict.knownLosses)
-        known += " [" + loss + "]";
-    if (!known.empty())
-        printf("machine %llu known losses:%s\n", static_cast<unsigned long long>(machine.seed), known.c_str());
-    std::string shown;
-    for (const std::string& line : verdict.unexplained)
-        shown += "  " + line + "\n";
-    EXPECT_TRUE(verdict.unexplained.empty()) << "differences no choice of the machine explains:\n"
-                                             << shown << "removal:\n"
-                                             << removalOutput;
+    switch (plan.life) {
+    case Life::kSetupRemoval:
+        Setup("typical.script", machine);
+        Removal(machine, before, "the removal");
+        break;
+    case Life::kSetUpAgainAfterRemoval: {
+        Setup("typical.script", machine);
+        const MachineSnapshot first = Snapshot(machine);
+        Removal(machine, before, "the first removal");
+        Setup("typical.script", machine);
+        SameAsFirstSetup(machine, first, SecondSetup::kAfterRemoval);
+        Removal(machine, before, "the second removal");
+        break;
+    }
+    case Life::kSetupTwice: {
+        Setup("typical.script", machine);
+        const MachineSnapshot first = Snapshot(machine);
+        Setup("typical.script", machine);
+        SameAsFirstSetup(machine, first, SecondSetup::kOverTheFirst);
+        Removal(machine, before, "the removal");
+        break;
+    }
+    case Life::kCompactThenTypical: {
+        Setup("compact.script", machine);
+        const MachineSnapshot first = Snapshot(machine);
+        Setup("typical.script", machine);
+        SameAsFirstSetup(machine, first, SecondSetup::kTypicalOverCompact);
+        Removal(machine, before, "the removal");
+        break;
+    }
+    case Life::kStopsPartway:
+        SetupThatStops(*plan.stop, machine);
+        Removal(machine, before, "the removal");
+        break;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, GeneratedRoundTrip, ::testing::ValuesIn(Seeds()),

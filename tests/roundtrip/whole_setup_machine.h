@@ -156,11 +156,12 @@ protected:
 
     static std::string ProfilesPath() { return WindowsDirectory() + "\\Profiles"; }
 
-    // Runs setuphost.exe on one script; returns its output.
-    std::string RunHost(const std::string& script)
+    // Runs setuphost.exe on one script, with the host's options given (each
+    // argument quoted as it needs); returns its output.
+    std::string RunHost(const std::string& script, const std::string& options = "")
     {
-        return RunProgram("\"" + BinaryFile("setuphost.exe") + "\" --dir \"" + setupPath_ + "\" \"" +
-                              BinaryFile("roundtrip\\" + script) + "\"",
+        return RunProgram("\"" + BinaryFile("setuphost.exe") + "\" --dir \"" + setupPath_ + "\" " + options +
+                              (options.empty() ? "" : " ") + "\"" + BinaryFile("roundtrip\\" + script) + "\"",
                           script);
     }
 

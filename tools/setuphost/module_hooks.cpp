@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include <vector>
+
 #include "import_table.h"
 #include "machine_snapshot.h"
 #include "message_boxes.h"
@@ -10,6 +12,7 @@
 namespace {
 
 MachineSnapshot* g_iniFilesBefore;
+std::vector<std::string> g_uncreatableKeys;
 
 void NoteProfileWrite(const char* file)
 {
@@ -39,6 +42,10 @@ LONG WINAPI HostRegCreateKey(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyC
                              LPDWORD disposition)
 {
     ++g_calls[kRegCreateKey];
+    for (const std::string& uncreatable : g_uncreatableKeys) {
+        if (subKey != nullptr && lstrcmpiA(subKey, uncreatable.c_str()) == 0)
+            return ERROR_ACCESS_DENIED;
+    }
     return RegCreateKeyExA(key, subKey, reserved, keyClass, options, access, security, result,
                            disposition);
 }
@@ -162,6 +169,11 @@ void WatchModule(HMODULE module)
 void NoteIniFilesInto(MachineSnapshot* snapshot)
 {
     g_iniFilesBefore = snapshot;
+}
+
+void FailKeyCreation(const std::string& subKey)
+{
+    g_uncreatableKeys.push_back(subKey);
 }
 
 std::string DescribeCallCounts()

@@ -17,5 +17,11 @@ void WatchModule(HMODULE module);
 // before the first write.
 void NoteIniFilesInto(MachineSnapshot* snapshot);
 
+// From now on, the DLLs cannot create (or open by creating) the key
+// subKey (compared without regard to letter case, below any root): as on a
+// machine where the user may not write there. For trying a setup that stops
+// partway.
+void FailKeyCreation(const std::string& subKey);
+
 // "RegCreateKeyExA=N ..." for the calls made so far.
 std::string DescribeCallCounts();

@@ -33,7 +33,8 @@ const int kNoInstallStatus = 3;  // install.dll could not be loaded: nothing ran
 
 const char kUsage[] =
     "usage: setuphost [--dir DIR] [--answer WORD]... [--export-reg FILE] [--diff]\n"
-    "                 [--save-state FILE] [--diff-from FILE] [--measure] SCRIPT...\n";
+    "                 [--save-state FILE] [--diff-from FILE] [--measure]\n"
+    "                 [--fail-key SUBKEY]... SCRIPT...\n";
 
 void PrintHelp()
 {
@@ -59,6 +60,8 @@ void PrintHelp()
         "                     (a removal against the state before the setup)\n"
         "  --measure          print the time spent inside the exports and the\n"
         "                     registry and profile calls the DLLs made\n"
+        "  --fail-key SUBKEY  the DLLs cannot create the key SUBKEY (below any root,\n"
+        "                     letter case aside): a setup that stops partway\n"
         "  --help             this text\n"
         "\n"
         "Script syntax (ANSI or UTF-8 text):\n"
@@ -173,6 +176,7 @@ int main(int argc, char** argv)
     std::string diffFromPath;
     bool diff = false;
     bool measure = false;
+    std::string failKey;
     std::vector<std::string> scripts;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
@@ -180,6 +184,7 @@ int main(int argc, char** argv)
                              : option == "--export-reg" ? &exportRegPath
                              : option == "--save-state" ? &saveStatePath
                              : option == "--diff-from"  ? &diffFromPath
+                             : option == "--fail-key"   ? &failKey
                                                         : nullptr;
         if (option == "--help" || option == "-h" || option == "/?") {
             PrintHelp();
@@ -188,7 +193,9 @@ int main(int argc, char** argv)
             if (i + 1 >= argc)
                 return Usage(option + " needs a value");
             const char* word = argv[++i];
-            if (value != nullptr)
+            if (value == &failKey)
+                FailKeyCreation(word);
+            else if (value != nullptr)
                 *value = word;
             else if (!AddAnswer(word))
                 return Usage(std::string("--answer takes ") + AnswerWords() + ", not " + word);

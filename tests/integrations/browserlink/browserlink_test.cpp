@@ -651,6 +651,11 @@ TEST_F(BrowserFileTest, SetUpAgainAfterARemovalIsAsAfterTheFirstSetup)
          kDependIni, "binary"},
         {"lived in", kLivedInBrowser, kLivedInBrowserDepend, "7bit"},
         {"empty", kEmptyBrowser, kDependIni, "binary"},
+        // The first setup's suffixes and encoding stay beside the command
+        // the removal gives back; the next setup keeps no backup of them.
+        {"msword's own command, not listed",
+         "[Viewers]\r\nTYPE0=text/html\r\napplication/msword=C:\\WORD\\WORD.EXE %s\r\n", kDependIni,
+         "binary"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -672,6 +677,30 @@ TEST_F(BrowserFileTest, SetUpAgainAfterARemovalIsAsAfterTheFirstSetup)
         EXPECT_EQ(SectionsOf(windowsMosaic_), removed)
             << "the second removal leaves what the first left";
     }
+}
+
+TEST_F(BrowserFileTest, ASecondSetupKeepsTheBackupsOfTheFirst)
+{
+    // msword is not listed and has a command too long to keep whole, which
+    // install leaves as it is: the second setup cannot tell the first by the
+    // command, and must not keep the first setup's values over the
+    // browser's own.
+    const std::string longViewer = "C:\\WORD\\" + std::string(300, 'w') + ".EXE %s";
+    const std::string browser = "[Viewers]\r\nTYPE0=text/html\r\napplication/msword=" + longViewer +
+                                "\r\n[Suffixes]\r\napplication/msword=.DOC,.RTF\r\n"
+                                "[Encodings]\r\napplication/msword=base64\r\n";
+    Browser(browser);
+    EXPECT_EQ(ModuleInstall(), 0);
+    const std::vector<Lines> firstSetup = SectionsOf(windowsMosaic_);
+    EXPECT_EQ(Of("OSuffixes"), Lines{"application/msword=.DOC,.RTF"});
+    EXPECT_EQ(Of("OEncodings"), Lines{"application/msword=base64"});
+    EXPECT_EQ(ModuleInstall(), 0);
+    EXPECT_EQ(SectionsOf(windowsMosaic_), firstSetup);
+
+    EXPECT_EQ(Remove(), 1);
+    EXPECT_EQ(Entry(windowsMosaic_, "Viewers", "application/msword"), longViewer);
+    EXPECT_EQ(Entry(windowsMosaic_, "Suffixes", "application/msword"), ".DOC,.RTF");
+    EXPECT_EQ(Entry(windowsMosaic_, "Encodings", "application/msword"), "base64");
 }
 
 TEST_F(BrowserLinkTest, WepAnswersOne)
