@@ -137,11 +137,25 @@ TEST_F(SetupHostTest, HelpListsOptionsSyntaxAndEveryExportWithItsArgumentCount)
     HostRun run = Run(Integrate(), "--help");
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     for (const char* text : {"--dir DIR", "--answer WORD", "--export-reg FILE", "--diff ", "--save-state FILE",
-                             "--diff-from FILE", "--measure", "buffer(N)", "@name(V)", ".walk \"iniFile\"",
+                             "--diff-from FILE", "--measure", "--fail-key SUBKEY", "buffer(N)", "@name(V)", ".walk \"iniFile\"",
                              ".shared \"path\"", "two\n", "   2 updateRegHard   5\n", "   3 SetVapiDLL      9\n",
                              "   4 IncludeSet      2\n", "  10 DeleteShareDLL  6\n", "  18 HaveRegRights   1\n"})
         EXPECT_NE(run.output.find(text), std::string::npos) << text << " in:\n" << run.output;
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kAddOnsKey)) << "--help ran the script";
+}
+
+TEST_F(SetupHostTest, FailKeyMakesAKeyThatCannotBeCreated)
+{
+    // The key's name in other letters: the DLL cannot create it, and the
+    // run goes on; without the option it can.
+    HostRun failed = Run(Integrate() + ".echo \"went on\"\n", "--fail-key \"" + Upper(kAddOnsKey) + "\"");
+    EXPECT_EQ(failed.exitCode, 0u) << failed.output;
+    EXPECT_NE(failed.output.find("went on"), std::string::npos) << failed.output;
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kAddOnsKey));
+
+    HostRun other = Run(Integrate(), "--fail-key \"SOFTWARE\\Other\"");
+    EXPECT_EQ(other.exitCode, 0u) << other.output;
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kAddOnsKey)) << other.output;
 }
 
 TEST_F(SetupHostTest, AFaultyCommandLineIsNamedAndRunsNothing)
