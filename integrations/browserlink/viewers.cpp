@@ -202,9 +202,11 @@ void SetViewers(const BrowserSettings& browser, const char* command)
 // install leaves alone, the earlier install is not told by it), and would
 // make a setup after a removal, which left such a value, keep what the
 // first setup did not.
+// written is null when install has no value to write.
 bool NeedsNoBackup(const MimeTypeEntry& entry, const char* current, const char* written)
 {
-    return entry.viewerWasOurs || (entry.keepsOwnCommand && TextEquals(current, written));
+    return entry.viewerWasOurs ||
+           (entry.keepsOwnCommand && written != nullptr && TextEquals(current, written));
 }
 
 // Suffixes the viewer's own command came with are an earlier install's:
@@ -245,8 +247,9 @@ int SetEncodings(const BrowserSettings& browser, const char* dependIni)
         ReadDepend("Encodings", entry.type, dependIni, encoding);
         if (entry.state == kListedType ||
             (entry.inList && encoding.result != ReadOutcome::Whole)) {
-            if (old.result == ReadOutcome::Whole && !entry.viewerWasOurs &&
-                !(encoding.result == ReadOutcome::Whole && NeedsNoBackup(entry, old.text, encoding.text)))
+            // Compared with depend.ini's encoding, which install would write.
+            const char* written = encoding.result == ReadOutcome::Whole ? encoding.text : nullptr;
+            if (old.result == ReadOutcome::Whole && !NeedsNoBackup(entry, old.text, written))
                 WriteSetting(browser, kOEncodings, entry.type, old.text);
             continue;
         }
