@@ -1219,29 +1219,19 @@ TEST_P(GeneratedRoundTrip, TheRemovalGivesBackEveryHostSetting)
         Setup("typical.script", machine);
         Removal(machine, before, "the removal");
         break;
-    case Life::kSetUpAgainAfterRemoval: {
-        Setup("typical.script", machine);
-        const MachineSnapshot first = Snapshot(machine);
-        Removal(machine, before, "the first removal");
-        Setup("typical.script", machine);
-        SameAsFirstSetup(machine, first, SecondSetup::kAfterRemoval);
-        Removal(machine, before, "the second removal");
-        break;
-    }
-    case Life::kSetupTwice: {
-        Setup("typical.script", machine);
-        const MachineSnapshot first = Snapshot(machine);
-        Setup("typical.script", machine);
-        SameAsFirstSetup(machine, first, SecondSetup::kOverTheFirst);
-        Removal(machine, before, "the removal");
-        break;
-    }
+    case Life::kSetUpAgainAfterRemoval:
+    case Life::kSetupTwice:
     case Life::kCompactThenTypical: {
-        Setup("compact.script", machine);
+        const SecondSetup second = plan.life == Life::kSetUpAgainAfterRemoval ? SecondSetup::kAfterRemoval
+                                   : plan.life == Life::kSetupTwice         ? SecondSetup::kOverTheFirst
+                                                                            : SecondSetup::kTypicalOverCompact;
+        Setup(second == SecondSetup::kTypicalOverCompact ? "compact.script" : "typical.script", machine);
         const MachineSnapshot first = Snapshot(machine);
+        if (second == SecondSetup::kAfterRemoval)
+            Removal(machine, before, "the first removal");
         Setup("typical.script", machine);
-        SameAsFirstSetup(machine, first, SecondSetup::kTypicalOverCompact);
-        Removal(machine, before, "the removal");
+        SameAsFirstSetup(machine, first, second);
+        Removal(machine, before, second == SecondSetup::kAfterRemoval ? "the second removal" : "the removal");
         break;
     }
     case Life::kStopsPartway:

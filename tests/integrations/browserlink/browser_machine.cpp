@@ -25,6 +25,33 @@ const char kDependIni[] =
     "application/msword=Word document\r\n"
     "image/gif=GIF picture\r\n";
 
+const char kLivedInDepend[] =
+    "[MIME Types]\r\n"
+    "TYPE0=application/x-sorbix\r\n"
+    "TYPE1=application/msword\r\n"
+    "TYPE2=application/pdf\r\n"
+    "TYPE3=image/gif\r\n"
+    "[MIME Suffixes]\r\n"
+    "application/x-sorbix=.sbx\r\n"
+    "application/msword=.doc,.dot\r\n"
+    "application/pdf=.pdf\r\n"
+    "image/gif=.gif\r\n"
+    "[Encodings]\r\n"
+    "application/x-sorbix=binary\r\n"
+    "application/msword=binary\r\n"
+    "application/pdf=binary\r\n"
+    "[MIME Descriptions]\r\n"
+    "application/x-sorbix=Sorbix document\r\n"
+    "application/msword=Word document\r\n"
+    "application/pdf=PDF document\r\n"
+    "image/gif=GIF picture\r\n";
+
+std::string Without(std::string text, const std::string& line)
+{
+    text.erase(text.find(line), line.size());
+    return text;
+}
+
 const char kNavigatorKey[] = "SOFTWARE\\Netscape\\Netscape Navigator";
 const char* const kNavigatorSections[8] = {"Viewers",   "OViewers",   "Suffixes",
                                            "OSuffixes", "Encodings",  "OEncodings",

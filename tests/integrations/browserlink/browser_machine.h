@@ -26,6 +26,11 @@ extern const char kMissing[];
 extern const char kCommand[];  // the viewer's command for C:\SORBIX
 extern const char kEmptyBrowser[];
 extern const char kDependIni[];
+// Registers x-sorbix, msword, pdf and image/gif.
+extern const char kLivedInDepend[];
+
+// text without the first occurrence of line.
+std::string Without(std::string text, const std::string& line);
 
 // Navigator's key below HKEY_CURRENT_USER, and the keys of its settings.
 extern const char kNavigatorKey[];

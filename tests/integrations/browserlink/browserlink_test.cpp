@@ -543,7 +543,7 @@ TEST_F(BrowserFileTest, ABrowserValueTooLongToKeepWholeIsLeftAlone)
 
 // A browser file that has lived: a listed type with a viewer of its own
 // (msword), one listed without a viewer (pdf), and values of its own for
-// the new type x-sorbix; and the depend.ini that registers all three.
+// the new type x-sorbix (kLivedInDepend registers all three).
 const char kLivedInBrowser[] =
     "[Viewers]\r\nTYPE0=application/msword\r\nTYPE1=application/pdf\r\n"
     "application/msword=C:\\WORD\\WORD.EXE %s\r\n"
@@ -553,23 +553,6 @@ const char kLivedInBrowser[] =
     "application/x-sorbix=base64\r\n"
     "[MIME Descriptions]\r\napplication/msword=Word file\r\napplication/pdf=PDF file\r\n"
     "application/x-sorbix=Own document\r\n";
-
-const char kLivedInBrowserDepend[] =
-    "[MIME Types]\r\nTYPE0=application/x-sorbix\r\nTYPE1=application/msword\r\n"
-    "TYPE2=application/pdf\r\nTYPE3=image/gif\r\n"
-    "[MIME Suffixes]\r\napplication/x-sorbix=.sbx\r\napplication/msword=.doc,.dot\r\n"
-    "application/pdf=.pdf\r\nimage/gif=.gif\r\n"
-    "[Encodings]\r\napplication/x-sorbix=binary\r\napplication/msword=binary\r\n"
-    "application/pdf=binary\r\n"
-    "[MIME Descriptions]\r\napplication/x-sorbix=Sorbix document\r\n"
-    "application/msword=Word document\r\napplication/pdf=PDF document\r\n"
-    "image/gif=GIF picture\r\n";
-
-std::string Without(std::string text, const std::string& line)
-{
-    text.erase(text.find(line), line.size());
-    return text;
-}
 
 const char* const kBrowserSections[] = {"Viewers",   "Suffixes",   "Encodings",
                                         "MIME Descriptions", "OViewers", "OSuffixes",
@@ -582,13 +565,13 @@ TEST_F(BrowserFileTest, AnInstallThatStopsPartwayIsTakenBackWhole)
         std::string depend;
     } cases[] = {
         {"a new type without its encoding",
-         Without(kLivedInBrowserDepend, "application/x-sorbix=binary\r\n")},
+         Without(kLivedInDepend, "application/x-sorbix=binary\r\n")},
         {"a listed type without its encoding",
-         Without(kLivedInBrowserDepend, "application/msword=binary\r\n")},
+         Without(kLivedInDepend, "application/msword=binary\r\n")},
         {"a type without its description",
-         Without(kLivedInBrowserDepend, "application/x-sorbix=Sorbix document\r\n")},
+         Without(kLivedInDepend, "application/x-sorbix=Sorbix document\r\n")},
         {"the image type without its description",
-         Without(kLivedInBrowserDepend, "image/gif=GIF picture\r\n")},
+         Without(kLivedInDepend, "image/gif=GIF picture\r\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -649,7 +632,7 @@ TEST_F(BrowserFileTest, SetUpAgainAfterARemovalIsAsAfterTheFirstSetup)
         {"msword new", "[Viewers]\r\nTYPE0=text/html\r\ntext/html=C:\\WEB\\VIEW.EXE %s\r\n"
                        "[Encodings]\r\napplication/x-sorbix=base64\r\n",
          kDependIni, "binary"},
-        {"lived in", kLivedInBrowser, kLivedInBrowserDepend, "7bit"},
+        {"lived in", kLivedInBrowser, kLivedInDepend, "7bit"},
         {"empty", kEmptyBrowser, kDependIni, "binary"},
         // The first setup's suffixes and encoding stay beside the command
         // the removal gives back; the next setup keeps no backup of them.
