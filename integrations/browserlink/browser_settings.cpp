@@ -45,6 +45,17 @@ bool MakeSectionKey(BrowserSettings& settings, SettingsSection section)
                              nullptr);
 }
 
+bool OpenSectionKey(BrowserSettings& settings, SettingsSection section)
+{
+    if (settings.file != nullptr)
+        return true;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kSectionKeys[section], 0, KEY_ALL_ACCESS,
+                      &settings.keys[section]) == ERROR_SUCCESS)
+        return true;
+    settings.keys[section] = nullptr;
+    return false;
+}
+
 bool OpenSectionKeys(BrowserSettings& settings)
 {
     if (settings.file != nullptr)

@@ -44,6 +44,10 @@ BrowserSettings NavigatorSettings();
 // Navigator's keys: makes (or opens) the section's key with all access and
 // keeps it open; false when it cannot be had. Always true for a file.
 bool MakeSectionKey(BrowserSettings& settings, SettingsSection section);
+// Navigator's keys: opens the section's key with all access where it is
+// there, and keeps it open; false when it is not there or cannot be opened.
+// Always true for a file.
+bool OpenSectionKey(BrowserSettings& settings, SettingsSection section);
 // Opens, with all access and in the order of the sections, each of the
 // eight keys that is there; a missing key stays closed (install never got
 // to make it). False (and none left open) when a key that is there cannot

@@ -293,25 +293,44 @@ int SetDescriptions(const BrowserSettings& browser, const char* dependIni)
     return kAllEntries;
 }
 
-// Install stopping at a value depend.ini lacks leaves the browser's values
-// of the entries it had not reached as they are. Each of them is kept as a
-// backup too (unless one is kept already, or the command was already the
-// viewer's), so that deinstall, taking away the command install gave the
-// type, gives them back instead of deleting them. Sections not there (a
-// key of Navigator's not made yet) are passed over.
-void KeepUnreached(const BrowserSettings& browser, SettingsSection section,
-                   SettingsSection backup, int from)
+// The steps over the types after the commands, each with its section and
+// the section that keeps the browser's values.
+enum CompanionStep { kSuffixStep, kEncodingStep, kDescriptionStep, kCompanionSteps };
+const SettingsSection kStepSections[kCompanionSteps][2] = {
+    {kSuffixes, kOSuffixes},
+    {kEncodings, kOEncodings},
+    {kDescriptions, kODescriptions},
+};
+
+// Install ending early (a value depend.ini lacks, a key of Navigator's it
+// cannot make) leaves the browser's values of the steps, and of the
+// entries of a step, it had not reached as they are. Each of them is kept
+// as a backup too (unless one is kept already, or the command was already
+// the viewer's), so that deinstall, taking away the command install gave
+// the type, gives them back instead of deleting them. Navigator's keys are
+// opened where they are, not made: a step whose backup key is not there is
+// one deinstall knows install never reached; one whose backup key an
+// earlier install left is not.
+void KeepUnreached(BrowserSettings& browser, int step, int fromEntry)
 {
-    for (int i = from; i < g_typeCount; ++i) {
-        const MimeTypeEntry& entry = g_types[i];
-        if (entry.state == kImageType || entry.viewerWasOurs)
+    for (; step < kCompanionSteps; ++step, fromEntry = 0) {
+        const SettingsSection section = kStepSections[step][0];
+        const SettingsSection backup = kStepSections[step][1];
+        CloseSectionKeys(browser);
+        if (!OpenSectionKey(browser, section) || !OpenSectionKey(browser, backup))
             continue;
-        SettingValue current;
-        SettingValue kept;
-        if (ReadSetting(browser, section, entry.type, current) == ReadOutcome::Whole &&
-            ReadSetting(browser, backup, entry.type, kept) == ReadOutcome::Missing)
-            WriteSetting(browser, backup, entry.type, current.text);
+        for (int i = fromEntry; i < g_typeCount; ++i) {
+            const MimeTypeEntry& entry = g_types[i];
+            if (entry.state == kImageType || entry.viewerWasOurs)
+                continue;
+            SettingValue current;
+            SettingValue kept;
+            if (ReadSetting(browser, section, entry.type, current) == ReadOutcome::Whole &&
+                ReadSetting(browser, backup, entry.type, kept) == ReadOutcome::Missing)
+                WriteSetting(browser, backup, entry.type, current.text);
+        }
     }
+    CloseSectionKeys(browser);
 }
 
 enum InstallOutcome {
@@ -339,26 +358,31 @@ InstallOutcome InstallInBrowser(BrowserSettings& browser, const char* dependIni,
     SetViewers(browser, command);
     CloseSectionKeys(browser);
 
-    if (!MakeSectionKey(browser, kSuffixes) || !MakeSectionKey(browser, kOSuffixes))
+    if (!MakeSectionKey(browser, kSuffixes) || !MakeSectionKey(browser, kOSuffixes)) {
+        KeepUnreached(browser, kSuffixStep, 0);
         return kKeyNotMade;
+    }
     SetSuffixes(browser);
     CloseSectionKeys(browser);
 
-    if (!MakeSectionKey(browser, kEncodings) || !MakeSectionKey(browser, kOEncodings))
+    if (!MakeSectionKey(browser, kEncodings) || !MakeSectionKey(browser, kOEncodings)) {
+        KeepUnreached(browser, kEncodingStep, 0);
         return kKeyNotMade;
+    }
     int stop = SetEncodings(browser, dependIni);
     if (stop != kAllEntries) {
-        KeepUnreached(browser, kEncodings, kOEncodings, stop);
-        KeepUnreached(browser, kDescriptions, kODescriptions, 0);
+        KeepUnreached(browser, kEncodingStep, stop);
         return kDependIniIncomplete;
     }
     CloseSectionKeys(browser);
 
-    if (!MakeSectionKey(browser, kDescriptions) || !MakeSectionKey(browser, kODescriptions))
+    if (!MakeSectionKey(browser, kDescriptions) || !MakeSectionKey(browser, kODescriptions)) {
+        KeepUnreached(browser, kDescriptionStep, 0);
         return kKeyNotMade;
+    }
     stop = SetDescriptions(browser, dependIni);
     if (stop != kAllEntries) {
-        KeepUnreached(browser, kDescriptions, kODescriptions, stop);
+        KeepUnreached(browser, kDescriptionStep, stop);
         return kDependIniIncomplete;
     }
     return kInstalled;
@@ -377,11 +401,6 @@ InstallOutcome InstallInBrowser(BrowserSettings& browser, const char* dependIni,
 void RemoveFromBrowser(const BrowserSettings& browser)
 {
     bool imageListed[kImageTypeCount] = {};
-    const SettingsSection restored[][2] = {
-        {kOSuffixes, kSuffixes},
-        {kOEncodings, kEncodings},
-        {kODescriptions, kDescriptions},
-    };
     for (int t = 0;; ++t) {
         char key[16];
         TypeKey(key, t);
@@ -403,12 +422,14 @@ void RemoveFromBrowser(const BrowserSettings& browser)
             ours = true;
             DeleteSetting(browser, kViewers, type.text);
         }
-        for (const auto& pair : restored) {
-            if (ReadSetting(browser, pair[0], type.text, value) == ReadOutcome::Whole)
-                WriteSetting(browser, pair[1], type.text, value.text);
-            else if (ours && SectionPresent(browser, pair[0]) &&
-                     ReadSetting(browser, pair[1], type.text, value) == ReadOutcome::Whole)
-                DeleteSetting(browser, pair[1], type.text);
+        for (const auto& pair : kStepSections) {
+            const SettingsSection section = pair[0];
+            const SettingsSection backup = pair[1];
+            if (ReadSetting(browser, backup, type.text, value) == ReadOutcome::Whole)
+                WriteSetting(browser, section, type.text, value.text);
+            else if (ours && SectionPresent(browser, backup) &&
+                     ReadSetting(browser, section, type.text, value) == ReadOutcome::Whole)
+                DeleteSetting(browser, section, type.text);
         }
     }
     for (int i = 0; i < kImageTypeCount; ++i) {

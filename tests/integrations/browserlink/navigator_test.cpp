@@ -536,10 +536,11 @@ TEST_F(BrowserLinkTest, NavigatorAfterAnInstallThatEndedEarlyGetsBackAllItHad)
         const char* failingKey;  // a key install cannot make, or null
         std::string depend;
         int result;
+        bool leftBackupKeys;
     };
     std::vector<Case> cases;
     for (const char* key : kCreationOrder)
-        cases.push_back({std::string("cannot make ") + key, key, kLivedInDepend, 0});
+        cases.push_back({std::string("cannot make ") + key, key, kLivedInDepend, 0, false});
     const auto madeBefore = [](const char* failingKey, const char* key) {
         for (const char* made : kCreationOrder) {
             if (failingKey != nullptr && lstrcmpA(made, failingKey) == 0)
@@ -550,16 +551,32 @@ TEST_F(BrowserLinkTest, NavigatorAfterAnInstallThatEndedEarlyGetsBackAllItHad)
         return false;
     };
     cases.push_back({"a new type without its encoding", nullptr,
-                     Without(kLivedInDepend, "application/x-sorbix=binary\r\n"), 3});
+                     Without(kLivedInDepend, "application/x-sorbix=binary\r\n"), 3, false});
     cases.push_back({"a listed type without its description", nullptr,
-                     Without(kLivedInDepend, "application/pdf=PDF document\r\n"), 3});
+                     Without(kLivedInDepend, "application/pdf=PDF document\r\n"), 3, false});
 
+    // Each case also where an earlier install that could not delete its
+    // backup keys left them there, empty.
+    for (size_t at = 0, count = cases.size(); at < count; ++at) {
+        cases.push_back(cases[at]);
+        cases.back().what += ", an earlier install's backup keys";
+        cases.back().leftBackupKeys = true;
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DeleteKeyTree(HKEY_CURRENT_USER, kNavigatorKey);
         SetNavigatorValues(LivedInNavigator());
         WriteFileBytes(dependIni_, c.depend);
-        const NavigatorState before = ReadNavigator();
+        NavigatorState before = ReadNavigator();
+        if (c.leftBackupKeys) {
+            for (const char* backup : {"OViewers", "OSuffixes", "OEncodings", "OMIME Descriptions"}) {
+                HKEY key;
+                ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, NavigatorKey(backup).c_str(), 0, nullptr, 0,
+                                          KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                          ERROR_SUCCESS);
+                RegCloseKey(key);
+            }
+        }
         {
             RegistryCallLog calls(module.Handle());
             if (c.failingKey != nullptr)
@@ -773,13 +790,22 @@ TEST_F(BrowserLinkTest, NavigatorsKeysAreMadeOpenedAndClosedPairByPair)
                          "delete Software\\Netscape\\Netscape Navigator\\OEncodings"}));
     }
     {
-        // A key that cannot be made: the keys already open are closed.
+        // A key that cannot be made: the keys already open are closed, and
+        // the later steps' keys are opened (not made) where they are there,
+        // each pair after the one before is closed, to keep the values
+        // install did not reach.
         KeyCallLog log(module.Handle());
         log.Registry().FailKey(NavigatorKey("OSuffixes"));
         EXPECT_EQ(ModuleInstall(), 0);
         const Lines lines = log.Described();
-        EXPECT_EQ(Lines(lines.end() - 3, lines.end()),
-                  (Lines{"create Suffixes all", "create OSuffixes all", "close Suffixes"}));
+        const auto failed = std::find(lines.begin(), lines.end(), "create OSuffixes all");
+        ASSERT_NE(failed, lines.end());
+        EXPECT_EQ(Lines(failed, lines.end()),
+                  (Lines{"create OSuffixes all", "close Suffixes", "open Suffixes all",
+                         "open OSuffixes all", "close Suffixes", "open Encodings all",
+                         "open OEncodings all", "close Encodings", "open MIME Descriptions all",
+                         "open OMIME Descriptions all", "close MIME Descriptions"}))
+            << "no backup key is there: nothing is kept, and none is made";
     }
     {
         // Deinstall with a key that cannot be opened closes those it opened
