@@ -1210,8 +1210,10 @@ TEST_P(GeneratedRoundTrip, TheRemovalGivesBackEveryHostSetting)
     LayOut(machine);
     if (HasFatalFailure())
         return;
-    if (std::getenv("ROUNDTRIP_SEED"))
+    if (std::getenv("ROUNDTRIP_SEED")) {
         ShowSettings(machine);
+        printf("%s\n", Describe(plan).c_str());
+    }
     const MachineSnapshot before = Snapshot(machine);
 
     switch (plan.life) {
