@@ -38,21 +38,37 @@ log=$(mktemp)
 ctest --test-dir "$build/win32-tests" --output-on-failure 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
 
-# What does not run on this build, and why: programs left out of it and
-# tests that skip themselves.
+# What does not run on this build, and why: programs left out of it, and
+# tests that skipped themselves here but ran on the 64-bit build (a test that
+# skips on both, such as a generated machine of the other code page's run,
+# is not a loss of the 32-bit build).
 echo "Tests that cannot run on the 32-bit build:"
 left_out="$build/win32-tests/not-on-i686.txt"
-skipped=$(find "$build/win32-tests/tests" -path '*/gtest-results/*.json' -print0 |
-  xargs -0 -r python3 -c '
-import json, os, sys
-for path in sys.argv[1:]:
-    program = os.path.splitext(os.path.basename(path))[0]
-    for suite in json.load(open(path)).get("testsuites", []):
-        for test in suite.get("testsuite", []):
-            if test.get("result") == "SKIPPED":
-                print("%s: %s.%s skipped itself (see its GTEST_SKIP at %s:%s)" % (
-                    program, suite["name"], test["name"], test.get("file"), test.get("line")))
-' | sort -u)
+skipped=$(python3 - "$build/win32-tests/tests" "$build/win64/tests" <<'PYTHON'
+import glob, json, os, sys
+
+def skipped_tests(tree):
+    found = {}
+    for path in glob.glob(os.path.join(tree, "**", "gtest-results", "*.json"), recursive=True):
+        program = os.path.splitext(os.path.basename(path))[0]
+        for suite in json.load(open(path)).get("testsuites", []):
+            for test in suite.get("testsuite", []):
+                if test.get("result") == "SKIPPED":
+                    found["%s: %s.%s" % (program, suite["name"], test["name"])] = test
+    return found
+
+here, other = sys.argv[1], sys.argv[2]
+skipped32 = skipped_tests(here)
+if not glob.glob(os.path.join(other, "**", "gtest-results", "*.json"), recursive=True):
+    print("(no reports of a 64-bit run in %s: every test that skipped itself is named; run make test first)" % other)
+    skipped64 = {}
+else:
+    skipped64 = skipped_tests(other)
+for name in sorted(set(skipped32) - set(skipped64)):
+    test = skipped32[name]
+    print("%s skipped itself (see its GTEST_SKIP at %s:%s)" % (name, test.get("file"), test.get("line")))
+PYTHON
+)
 if [ ! -s "$left_out" ] && [ -z "$skipped" ]; then
   echo "  none"
 else

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/array_count.h"
 #include "common/module_access.h"
 #include "common/text.h"
 #include "frame/module_state.h"
@@ -32,11 +33,14 @@ int CallIntegrationModule(const char* moduleFile, unsigned ordinal, int passArgu
         return 0;
     }
 
+    // The operation is called through CallExport: a module whose export at
+    // this ordinal has another signature (pluginlink named by the script)
+    // leaves the caller's stack as it was.
     if (passArguments == 0) {
         FARPROC operation = ProcByOrdinal(g_integrationModule, ordinal);
         if (operation == nullptr)
             return 0;
-        return ProcAs<ModuleAvailableProc>(operation)();
+        return CallExport(operation, nullptr, 0);
     }
 
     // A "depend.ini" path that does not fit its buffer is never passed cut:
@@ -47,7 +51,8 @@ int CallIntegrationModule(const char* moduleFile, unsigned ordinal, int passArgu
     FARPROC operation = ProcByOrdinal(g_integrationModule, ordinal);
     if (operation == nullptr)
         return 0;
-    return ProcAs<ModuleFileOperationProc>(operation)(installationDirectory, dependIniPath);
+    const char* arguments[] = {installationDirectory, dependIniPath};
+    return CallExport(operation, arguments, CountOf(arguments));
 }
 
 void FreeIntegrationModule()
