@@ -6,6 +6,7 @@
 #include "common/module_access.h"
 #include "common/text.h"
 #include "frame/module_state.h"
+#include "loader/module_loader.h"
 #include "install/install_exports.h"
 #include "integrations/module_contract.h"
 
@@ -22,45 +23,29 @@ int CallIntegrationModule(const char* moduleFile, unsigned ordinal, int passArgu
 {
     if (IsLoadedModule(g_integrationModule))
         return 1;
-
-    UINT previousErrorMode = SetErrorMode(SEM_NOOPENFILEERRORBOX);
-
-    g_integrationModule =
-        LoadModuleFromEither(moduleFile, installationDirectory, kInstallationPathCapacity,
-                             supportDirectory, kSupportPathCapacity);
-    if (!IsLoadedModule(g_integrationModule)) {
-        SetErrorMode(previousErrorMode);
+    const ModuleLocation location = {moduleFile, installationDirectory, kInstallationPathCapacity,
+                                     supportDirectory, kSupportPathCapacity};
+    if (!LoadModuleForCall(&g_integrationModule, location))
         return 0;
-    }
 
-    // The operation is called through CallExport: a module whose export at
-    // this ordinal has another signature (pluginlink named by the script)
-    // leaves the caller's stack as it was.
+    int result = 0;
     if (passArguments == 0) {
-        FARPROC operation = ProcByOrdinal(g_integrationModule, ordinal);
-        if (operation == nullptr)
-            return 0;
-        return CallExport(operation, nullptr, 0);
+        CallModuleOperation(g_integrationModule, ordinal, nullptr, 0, &result);
+        return result;
     }
-
     // A "depend.ini" path that does not fit its buffer is never passed cut:
     // the operation is not called, as if the module lacked it.
     char dependIniPath[256];
     if (!JoinName(dependIniPath, sizeof dependIniPath, supportDirectory, "depend.ini"))
         return 0;
-    FARPROC operation = ProcByOrdinal(g_integrationModule, ordinal);
-    if (operation == nullptr)
-        return 0;
     const char* arguments[] = {installationDirectory, dependIniPath};
-    return CallExport(operation, arguments, CountOf(arguments));
+    CallModuleOperation(g_integrationModule, ordinal, arguments, CountOf(arguments), &result);
+    return result;
 }
 
 void FreeIntegrationModule()
 {
-    if (!IsLoadedModule(g_integrationModule))
-        return;
-    FreeLibrary(g_integrationModule);
-    g_integrationModule = nullptr;
+    FreeModuleAfterCall(&g_integrationModule);
 }
 
 namespace {
