@@ -71,8 +71,10 @@ void WriteOptionTab(HKEY key, const char* valueName, const char* number)
         SetStringValue(key, valueName, data);
 }
 
-int RegisterShellExtension(const char*, const char*, int shellMode, const char* moduleDirectory)
+int RegisterShellExtension(ClassEntry& entry)
 {
+    const int shellMode = entry.shellMode;
+    const char* moduleDirectory = entry.moduleDirectory;
     for (const ShellKey& shellKey : kShellKeys) {
         HKEY key = CreateKey(HKEY_LOCAL_MACHINE, shellKey.table.subKey);
         if (key == nullptr)
