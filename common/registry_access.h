@@ -21,6 +21,12 @@ inline bool CreateRegistryKey(HKEY root, const char* subKey, const char* keyClas
                            key, disposition) == ERROR_SUCCESS;
 }
 
+// RegOpenKeyExA(root, subKey, 0, access, key). True when the key was opened.
+inline bool OpenRegistryKey(HKEY root, const char* subKey, REGSAM access, HKEY* key)
+{
+    return RegOpenKeyExA(root, subKey, 0, access, key) == ERROR_SUCCESS;
+}
+
 // Sets a REG_SZ value of text and its terminating zero; an empty name is the
 // key's default value. Returns RegSetValueExA's status.
 inline LONG SetRegistryString(HKEY key, const char* valueName, const char* text)

@@ -79,7 +79,7 @@ enum class StoredEntry { Absent, Read, Unreadable };
 StoredEntry ReadStoredEntry(const char* key, const char* name, char (&text)[kComponentEntryCapacity])
 {
     HKEY opened;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+    if (!OpenRegistryKey(HKEY_LOCAL_MACHINE, key, KEY_QUERY_VALUE, &opened))
         return StoredEntry::Absent;
     DWORD type = REG_NONE;
     DWORD count = sizeof text;
