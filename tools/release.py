@@ -18,16 +18,9 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_dll import parse  # noqa: E402
+from deliverables import export_lists  # noqa: E402
 
-DELIVERABLES = [
-    ("install", "install/exports.list"),
-    ("eudoralink", "integrations/eudoralink/exports.list"),
-    ("browserlink", "integrations/browserlink/exports.list"),
-    ("netmaillink", "integrations/netmaillink/exports.list"),
-    ("msmaillink", "integrations/msmaillink/exports.list"),
-    ("pluginlink", "integrations/pluginlink/exports.list"),
-    ("filemgrlink", "integrations/filemgrlink/exports.list"),
-]
+DELIVERABLES = export_lists()
 FIXED_TIME = (1980, 1, 1, 0, 0, 0)
 
 # The demo's setup, in the zip's demo/ folder: (path in the tree, name in the zip).

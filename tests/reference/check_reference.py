@@ -13,15 +13,9 @@ import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-LISTS = {
-    "install": "install/exports.list",
-    "eudoralink": "integrations/eudoralink/exports.list",
-    "browserlink": "integrations/browserlink/exports.list",
-    "netmaillink": "integrations/netmaillink/exports.list",
-    "msmaillink": "integrations/msmaillink/exports.list",
-    "pluginlink": "integrations/pluginlink/exports.list",
-    "filemgrlink": "integrations/filemgrlink/exports.list",
-}
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from deliverables import export_lists  # noqa: E402
+LISTS = dict(export_lists())
 HEADING = re.compile(r"^###\s+(?:[\d.]+\s+)?`(\w+)` — ordinal (\d+), (\d+) arguments?$")
 
 
