@@ -156,12 +156,13 @@ protected:
 
     static std::string ProfilesPath() { return WindowsDirectory() + "\\Profiles"; }
 
-    // Runs setuphost.exe on one script; returns its output.
-    std::string RunHost(const std::string& script)
+    // Runs setuphost.exe on one script, with the host's options given;
+    // returns its output.
+    std::string RunHost(const std::string& script, const std::string& options = "")
     {
-        return RunProgram("\"" + BinaryFile("setuphost.exe") + "\" --dir \"" + setupPath_ + "\" \"" +
-                              BinaryFile("roundtrip\\" + script) + "\"",
-                          script);
+        return RunProgram("\"" + BinaryFile("setuphost.exe") + "\" --dir \"" + setupPath_ + "\" " + options +
+                              " \"" + BinaryFile("roundtrip\\" + script) + "\"",
+                          script + " " + options);
     }
 
     // Runs a command line to its end, with its output in a file; returns the
@@ -329,6 +330,7 @@ protected:
     void LayMachineAgain()
     {
         ClearSetupKeys();
+        UnmountTemporaryHive();
         DeleteFileA(profiles_.File("Ana\\NTUSER.DAT").c_str());
         DeleteFileA(profiles_.File("Default User\\NTUSER.DAT").c_str());
         MakeHostApplications();

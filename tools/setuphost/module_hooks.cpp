@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "fault_injection.h"
 #include "import_table.h"
 #include "machine_snapshot.h"
 #include "message_boxes.h"
@@ -157,6 +158,8 @@ void WatchModule(HMODULE module)
         if (void** slot = FindImportSlot(module, hook.dll, hook.function))
             ReplaceImportSlot(slot, hook.replacement);
     }
+    // The failure points go in front of the host's hooks.
+    WatchFailurePoints(module);
 }
 
 void NoteIniFilesInto(MachineSnapshot* snapshot)
