@@ -11,6 +11,8 @@
 #               reference, the 32-bit host and the demo's scripts, a manifest)
 #   make fuzz   each libFuzzer target for FUZZ_SECONDS, from the saved corpus
 #   make soak   the generated round trip on SOAK_MACHINES machines (SOAK_SEED: one)
+#   make faults each call of a whole setup and removal failing in turn
+#               (FAILURE_POINT=setup:N or removal:N: one)
 # BUILD=dir puts everything (builds and the Wine prefix) under another folder.
 
 MAKEFLAGS += --no-print-directory
@@ -18,7 +20,7 @@ MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-native test test32 test32-build demo bench release fuzz soak clean
+.PHONY: all deps build build-native test test32 test32-build demo bench release fuzz soak faults clean
 
 all: build
 
@@ -101,6 +103,13 @@ soak: deps
 	@cmake --preset win64 -B $(BUILD)/win64 >/dev/null
 	@cmake --build $(BUILD)/win64 -j $(JOBS) --target generated_roundtrip_test
 	@tools/run-soak.sh $(BUILD)
+
+# Every failure point of the whole setup and removal; prints each point that
+# lost another application's settings.
+faults: deps
+	@cmake --preset win64 -B $(BUILD)/win64 >/dev/null
+	@cmake --build $(BUILD)/win64 -j $(JOBS) --target failure_points_test
+	@tools/run-faults.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
