@@ -193,13 +193,30 @@ EntryOutcome ServeUserHive(const HivePaths& paths, UserHiveStep step, void* cont
     return kNextEntry;
 }
 
-bool EnablePrivilege(HANDLE token, const LUID& privilege)
+// Enables one privilege; previous receives what the call changed (nothing
+// when the privilege was enabled already), to be put back when the pass ends.
+bool EnablePrivilege(HANDLE token, const LUID& privilege, TOKEN_PRIVILEGES& previous)
 {
     TOKEN_PRIVILEGES enabled;
     enabled.PrivilegeCount = 1;
     enabled.Privileges[0].Luid = privilege;
     enabled.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    return AdjustTokenPrivileges(token, FALSE, &enabled, sizeof enabled, nullptr, nullptr) != FALSE;
+    DWORD previousSize = 0;
+    if (!AdjustTokenPrivileges(token, FALSE, &enabled, sizeof enabled, &previous, &previousSize)) {
+        previous.PrivilegeCount = 0;
+        return false;
+    }
+    return true;
+}
+
+// Puts back what the enabling calls changed, last first, so that the setup
+// program keeps the privileges it had enabled for steps of its own.
+void PutPrivilegesBack(HANDLE token, TOKEN_PRIVILEGES* previous, int count)
+{
+    for (int i = count; i-- > 0;) {
+        if (previous[i].PrivilegeCount != 0)
+            AdjustTokenPrivileges(token, FALSE, &previous[i], 0, nullptr, nullptr);
+    }
 }
 
 // Tells the user that only the current user will be served.
@@ -224,11 +241,11 @@ void ShowRightsMessage(int installing)
 
 // Runs the pass over the search with the privileges looked up; true when it
 // ended for want of rights (the message is then due).
-bool VisitUserHives(HiveSearch& search, HANDLE token, const LUID* privileges, UserHiveStep step,
-                    void* context)
+bool VisitUserHives(HiveSearch& search, HANDLE token, const LUID* privileges,
+                    TOKEN_PRIVILEGES* previous, UserHiveStep step, void* context)
 {
     for (int i = 0; i < kPassPrivilegeCount; ++i) {
-        if (!EnablePrivilege(token, privileges[i]))
+        if (!EnablePrivilege(token, privileges[i], previous[i]))
             return true;
     }
     do {
@@ -260,9 +277,14 @@ void ForEachUserHive(void* context, UserHiveStep step, int installing)
         lookedUp = LookupPrivilegeValueA(nullptr, kPassPrivileges[i], &privileges[i]) != FALSE;
 
     if (lookedUp) {
-        if (VisitUserHives(search, token, privileges, step, context))
+        // Whatever way the pass ends (a step that raised an exception is
+        // caught inside it), the token is put back as the pass found it.
+        TOKEN_PRIVILEGES previous[kPassPrivilegeCount];
+        for (int i = 0; i < kPassPrivilegeCount; ++i)
+            previous[i].PrivilegeCount = 0;
+        if (VisitUserHives(search, token, privileges, previous, step, context))
             ShowRightsMessage(installing);
-        AdjustTokenPrivileges(token, TRUE, nullptr, 0, nullptr, nullptr);
+        PutPrivilegesBack(token, previous, kPassPrivilegeCount);
     }
     CloseHandle(token);
     FindClose(search.handle);

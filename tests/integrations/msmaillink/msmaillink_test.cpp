@@ -59,7 +59,9 @@ struct PatchState {
     bool hiveMounted = false;
     int loads = 0;
     int saves = 0;
-    std::vector<std::string> privilegeCalls;  // names enabled, "disable all"
+    // Each change asked of the token: "enable NAME", "put back NAME" (any
+    // other attributes), "disable all".
+    std::vector<std::string> privilegeCalls;
 
     // Failure points; each fires once (at the call given) unless 0.
     int failEnableAt = 0;            // n-th enabling call returns FALSE
@@ -194,8 +196,11 @@ protected:
         if (disableAll) {
             state_.privilegeCalls.push_back("disable all");
         } else {
-            for (DWORD i = 0; i < state->PrivilegeCount; ++i)
-                state_.privilegeCalls.push_back(PrivilegeName(state->Privileges[i].Luid));
+            for (DWORD i = 0; i < state->PrivilegeCount; ++i) {
+                bool enable = state->Privileges[i].Attributes == SE_PRIVILEGE_ENABLED;
+                state_.privilegeCalls.push_back((enable ? "enable " : "put back ") +
+                                                PrivilegeName(state->Privileges[i].Luid));
+            }
             if (static_cast<int>(state_.privilegeCalls.size()) == state_.failEnableAt) {
                 SetLastError(ERROR_ACCESS_DENIED);
                 return FALSE;
@@ -471,14 +476,17 @@ TEST_F(MsMailLinkTest, OnWindowsNtEveryProfileNotInUseIsServed)
     const std::string inUse = ProfileHive("Administrator");
     const std::string inUseBytes = ReadFileBytes(inUse);
     const std::string sharedBefore = ReadFileBytes(Profile("All Users") + "\\desktop.ini");
+    const auto enabled = EnabledPrivileges();
     {
         HeldOpenFile loggedOn(inUse);
         EXPECT_EQ(Integ("C:\\Sorbix"), 1);
     }
-    const std::vector<std::string> afterInstall = {"SeBackupPrivilege", "SeRestorePrivilege",
-                                                   "SeSecurityPrivilege", "disable all"};
+    const std::vector<std::string> afterInstall = {
+        "enable SeBackupPrivilege",     "enable SeRestorePrivilege",
+        "enable SeSecurityPrivilege",   "put back SeSecurityPrivilege",
+        "put back SeRestorePrivilege",  "put back SeBackupPrivilege"};
     EXPECT_EQ(state_.privilegeCalls, afterInstall);
-    EXPECT_TRUE(EnabledPrivileges().empty()) << "the pass ends with every privilege disabled";
+    EXPECT_EQ(EnabledPrivileges(), enabled) << "the pass ends with the token as it found it";
     EXPECT_TRUE(state_.messages.empty());
     EXPECT_EQ(state_.saves, 2);
     ExpectNoScratchLeft();
@@ -503,12 +511,11 @@ TEST_F(MsMailLinkTest, OnWindowsNtEveryProfileNotInUseIsServed)
     EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, kHandler, value));
 
     // Deinstall takes the value out of the same hives and keeps the keys.
-    EnablePrivileges({"SeChangeNotifyPrivilege"});
     {
         HeldOpenFile loggedOn(inUse);
         EXPECT_EQ(Remove(), 1);
     }
-    EXPECT_TRUE(EnabledPrivileges().empty());
+    EXPECT_EQ(EnabledPrivileges(), enabled);
     EXPECT_TRUE(state_.messages.empty());
     ExpectNoScratchLeft();
     {
@@ -537,6 +544,7 @@ TEST_F(MsMailLinkTest, WithoutProfilesTheConfigLogsNameTheHives)
         WriteFileBytes(config + "\\" + log, "hive log");
     const std::string systemBytes = ReadFileBytes(config + "\\SYSTEM");
     const std::string noLogBytes = ReadFileBytes(config + "\\NOLOG");
+    const auto enabled = EnabledPrivileges();
 
     {
         HeldOpenFile inUseBySystem(config + "\\SYSTEM");
@@ -550,7 +558,7 @@ TEST_F(MsMailLinkTest, WithoutProfilesTheConfigLogsNameTheHives)
         EXPECT_EQ(ReadFileBytes(config + "\\" + log), "hive log");
     EXPECT_FALSE(FileExists(config + "\\" + kScratchName));
     EXPECT_FALSE(FileExists(config + "\\" + kScratchName + ".log"));
-    EXPECT_TRUE(EnabledPrivileges().empty());
+    EXPECT_EQ(EnabledPrivileges(), enabled);
 }
 
 TEST_F(MsMailLinkTest, NoHiveSourceMeansNoPassAtAll)
@@ -583,15 +591,16 @@ TEST_F(MsMailLinkTest, DeinstallWhereNoHandlerIsSetPutsTheHiveBackUnchanged)
 {
     MakeNtLayout();
     auto before = SnapshotFiles();
+    const auto enabled = EnabledPrivileges();
     EXPECT_EQ(Remove(), 1);
     EXPECT_EQ(SnapshotFiles(), before);
     EXPECT_EQ(state_.saves, 0) << "the step found nothing to remove";
-    EXPECT_TRUE(EnabledPrivileges().empty());
+    EXPECT_EQ(EnabledPrivileges(), enabled);
 }
 
 // Every way the pass can fail leaves each user's hive at its own path, as
 // it was, with no scratch file or log; shows the message at most once; and
-// ends with every privilege disabled. Failures that fire once let the next
+// ends with the token's privileges as it found them. Failures that fire once let the next
 // profile be served, unless the pass ends there.
 TEST_F(MsMailLinkTest, EveryFailurePointPutsTheHivesBack)
 {
@@ -640,6 +649,7 @@ TEST_F(MsMailLinkTest, EveryFailurePointPutsTheHivesBack)
             state_.raiseInStepAt = state_.failSaveAt = 0;
         c.arrange();
         ASSERT_TRUE(EnablePrivileges({"SeChangeNotifyPrivilege"}));
+        const auto enabled = EnabledPrivileges();
 
         EXPECT_EQ(c.installing ? Integ("C:\\Sorbix") : Remove(), 1);
 
@@ -654,7 +664,7 @@ TEST_F(MsMailLinkTest, EveryFailurePointPutsTheHivesBack)
         EXPECT_EQ(served, c.served);
         ExpectNoScratchLeft();
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "sxtmpkey"));
-        EXPECT_TRUE(EnabledPrivileges().empty());
+        EXPECT_EQ(EnabledPrivileges(), enabled);
         ASSERT_EQ(state_.messages.size(), c.message ? 1u : 0u);
         if (c.message) {
             EXPECT_EQ(state_.messages[0].text, c.installing ? kInstallText : kDeinstallText);
@@ -667,6 +677,58 @@ TEST_F(MsMailLinkTest, EveryFailurePointPutsTheHivesBack)
             EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, kHandler, "C:\\Sorbix\\sxmscah.dll,2"));
         else
             EXPECT_TRUE(IsAbsentValue(HKEY_CURRENT_USER, kMailKey, kHandler));
+    }
+}
+
+// The setup program may have enabled privileges for steps of its own (a
+// restart, a backup): the pass enables what it needs and afterwards puts
+// back exactly what it changed, whichever way it ends.
+TEST_F(MsMailLinkTest, ThePassLeavesTheSetupProgramsPrivilegesAsItFoundThem)
+{
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        bool installing;
+        int served;
+    } cases[] = {
+        {"install", [] {}, true, 2},
+        {"deinstall", [] {}, false, 2},
+        {"enabling the security privilege is refused", [this] { state_.failEnableAt = 3; }, true,
+         0},
+        {"the load lacks the privilege",
+         [this] { state_.failLoadAt = 1, state_.loadError = ERROR_PRIVILEGE_NOT_HELD; }, false, 0},
+        {"the step raises an exception",
+         [this] { state_.raiseInStepAt = 1, state_.raiseCode = 0xE0534F58; }, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteDirectoryTree(windows_.Path() + "\\Profiles");
+        AddProfile("Default User", {{kMailKey, kHandler, "C:\\Old\\sxmscah.dll,2"}});
+        AddProfile("Other User", {{kMailKey, kHandler, "C:\\Old\\sxmscah.dll,2"}});
+        auto before = SnapshotFiles();
+        state_ = PatchState();
+        state_.windowsDirectory = windows_.Path();
+        c.arrange();
+        // The caller had the backup privilege (one the pass needs) and the
+        // shutdown privilege (one it does not) enabled; restore and security
+        // were disabled.
+        PrivilegeStateGuard callers;
+        ASSERT_TRUE(EnablePrivileges({"SeBackupPrivilege", "SeShutdownPrivilege"}));
+        ASSERT_TRUE(DisablePrivileges({"SeRestorePrivilege", "SeSecurityPrivilege"}));
+        const auto enabled = EnabledPrivileges();
+        ASSERT_EQ(std::count(enabled.begin(), enabled.end(), "SeBackupPrivilege"), 1);
+        ASSERT_EQ(std::count(enabled.begin(), enabled.end(), "SeShutdownPrivilege"), 1);
+
+        EXPECT_EQ(c.installing ? Integ("C:\\Sorbix") : Remove(), 1);
+
+        EXPECT_EQ(EnabledPrivileges(), enabled) << "still enabled: backup and shutdown; "
+                                                   "disabled again: restore and security";
+        int served = 0;
+        auto after = SnapshotFiles();
+        for (const auto& file : before)
+            served += after[file.first] != file.second ? 1 : 0;
+        EXPECT_EQ(served, c.served);
+        ExpectNoScratchLeft();
     }
 }
 
