@@ -247,12 +247,13 @@ protected:
 
     // A profile directory, with a hive holding the values unless hive is
     // false (a shared profile).
-    void AddProfile(const std::string& name, const std::vector<HiveText>& values, bool hive = true)
+    void AddProfile(const std::string& name, const std::vector<HiveText>& values, bool hive = true,
+                    const std::vector<HiveValue>& storedValues = {})
     {
         CreateDirectoryA((windows_.Path() + "\\Profiles").c_str(), nullptr);
         CreateDirectoryA(Profile(name).c_str(), nullptr);
         if (hive)
-            MakeHiveFile(ProfileHive(name), values);
+            MakeHiveFile(ProfileHive(name), values, storedValues);
     }
 
     // The NT 4 layout: the shared profile without a hive, the default
@@ -776,16 +777,18 @@ TEST_F(MsMailLinkTest, AnotherProductsHandlerIsKeptAndGivenBack)
         {"an expandable text", REG_EXPAND_SZ, SzBytes("%ProgramFiles%\\Other\\cah.dll,3")},
         {"an empty text", REG_SZ, SzBytes("")},
         {"bytes without a terminating zero", REG_BINARY, std::string("C:\\x.dll,1")},
+        {"a text stored without its terminating zero", REG_SZ, std::string("C:\\OTHER\\oah.dll,1")},
+        {"an expandable text without its terminating zero", REG_EXPAND_SZ,
+         std::string("%WINDIR%\\oah.dll,1")},
+        {"a text with a zero inside and none at its end", REG_SZ,
+         std::string("C:\\OTHER\\oah.dll\0,1", 19)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DeleteKeyTree(HKEY_CURRENT_USER, "SOFTWARE\\Microsoft\\Mail");
         SetRegSz(HKEY_CURRENT_USER, kMailKey, "Login", "me");
-        HKEY key;
-        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kMailKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
-        RegSetValueExA(key, kHandler, 0, c.type, reinterpret_cast<const BYTE*>(c.bytes.data()),
-                       static_cast<DWORD>(c.bytes.size()));
-        RegCloseKey(key);
+        SetRegValue(HKEY_CURRENT_USER, kMailKey, kHandler, c.type, c.bytes);
+        ASSERT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, kMailKey, kHandler).bytes, c.bytes);
 
         EXPECT_EQ(Integ("C:\\Sorbix"), 1);
         EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, kHandler, "C:\\Sorbix\\sxmscah.dll,2"));
@@ -878,6 +881,125 @@ TEST_F(MsMailLinkTest, EveryUsersOwnHandlerIsKeptAndGivenBack)
     }
     EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, kHandler, "C:\\Mine\\cah.dll,4"));
     EXPECT_EQ(ValueNames(HKEY_CURRENT_USER, kMailKey), std::vector<std::string>{kHandler});
+}
+
+// A value already under the backup name that install did not make (left by
+// an older install, or by hand) is never taken for a copy of the handler:
+// where there is no handler it backs up nothing and install drops it; one
+// longer than any copy is not ours and stays, never given back. Beside
+// another product's handler, that handler comes back as it was.
+struct StaleBackupCase {
+    const char* what;
+    RegistryValue handler;  // before install
+    RegistryValue backup;   // before install
+    RegistryValue handlerInstalled, backupInstalled;
+    RegistryValue handlerRemoved, backupRemoved;
+};
+
+RegistryValue Stored(DWORD type, const std::string& bytes)
+{
+    RegistryValue value;
+    value.exists = true;
+    value.type = type;
+    value.bytes = bytes;
+    return value;
+}
+
+std::vector<StaleBackupCase> StaleBackupCases()
+{
+    const RegistryValue none;
+    const RegistryValue viewers = Stored(REG_SZ, SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
+    const RegistryValue other = Stored(REG_SZ, SzBytes("C:\\OTHER\\oah.dll,1"));
+    const RegistryValue unterminated = Stored(REG_SZ, "C:\\OTHER\\oah.dll,1");
+    const RegistryValue dword = Stored(REG_DWORD, std::string("\x01\0\0\0", 4));
+    const RegistryValue large = Stored(REG_BINARY, std::string(2000, '\xAB'));
+    const RegistryValue largeText = Stored(REG_SZ, SzBytes(std::string(1999, 'b')));
+    return {
+        {"no handler, a number under the backup name", none, dword, viewers, none, none, none},
+        {"no handler, 2,000 bytes under the backup name", none, large, viewers, large, none, large},
+        {"no handler, a text of 2,000 bytes under the backup name", none, largeText, viewers,
+         largeText, none, largeText},
+        {"another product's handler beside a number", other, dword, viewers, other, other, none},
+        {"another product's handler beside 2,000 bytes", other, large, other, large, other, large},
+        {"a text without its zero beside a number", unterminated, dword, viewers, unterminated,
+         unterminated, none},
+    };
+}
+
+::testing::AssertionResult SameValue(const RegistryValue& actual, const RegistryValue& expected)
+{
+    if (actual.exists == expected.exists &&
+        (!actual.exists || (actual.type == expected.type && actual.bytes == expected.bytes)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << (actual.exists ? "type " + std::to_string(actual.type) + " " +
+                                   Printable(actual.bytes.substr(0, 40))
+                             : std::string("absent"))
+           << ", expected "
+           << (expected.exists ? "type " + std::to_string(expected.type) + " (" +
+                                     std::to_string(expected.bytes.size()) + " bytes)"
+                               : std::string("absent"));
+}
+
+void StoreIfThere(HKEY root, const std::string& key, const char* name, const RegistryValue& value)
+{
+    if (value.exists)
+        SetRegValue(root, key, name, value.type, value.bytes);
+}
+
+TEST_F(MsMailLinkTest, AStaleBackupIsNotTakenForTheHandlersCopy)
+{
+    state_.platform = VER_PLATFORM_WIN32_WINDOWS;
+    for (const auto& c : StaleBackupCases()) {
+        SCOPED_TRACE(c.what);
+        DeleteKeyTree(HKEY_CURRENT_USER, "SOFTWARE\\Microsoft\\Mail");
+        SetRegSz(HKEY_CURRENT_USER, kMailKey, "Login", "me");
+        StoreIfThere(HKEY_CURRENT_USER, kMailKey, kHandler, c.handler);
+        StoreIfThere(HKEY_CURRENT_USER, kMailKey, kHandlerBackup, c.backup);
+
+        EXPECT_EQ(Integ("C:\\Sorbix"), 1);
+        EXPECT_TRUE(SameValue(ReadRegistryValue(HKEY_CURRENT_USER, kMailKey, kHandler),
+                              c.handlerInstalled));
+        EXPECT_TRUE(SameValue(ReadRegistryValue(HKEY_CURRENT_USER, kMailKey, kHandlerBackup),
+                              c.backupInstalled));
+
+        EXPECT_EQ(Remove(), 1);
+        EXPECT_TRUE(SameValue(ReadRegistryValue(HKEY_CURRENT_USER, kMailKey, kHandler),
+                              c.handlerRemoved));
+        EXPECT_TRUE(SameValue(ReadRegistryValue(HKEY_CURRENT_USER, kMailKey, kHandlerBackup),
+                              c.backupRemoved));
+        EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, "Login", "me"));
+    }
+}
+
+TEST_F(MsMailLinkTest, InOtherUsersHivesAStaleBackupIsNotTakenForTheHandlersCopy)
+{
+    const std::vector<StaleBackupCase> cases = StaleBackupCases();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        std::vector<HiveValue> values;
+        if (cases[i].handler.exists)
+            values.push_back({kMailKey, kHandler, cases[i].handler.type, cases[i].handler.bytes});
+        values.push_back({kMailKey, kHandlerBackup, cases[i].backup.type, cases[i].backup.bytes});
+        AddProfile("User " + std::to_string(i), {{kMailKey, "Login", "u"}}, true, values);
+    }
+    const auto expect = [&](bool installed) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].what);
+            MountedHive hive(ProfileHive("User " + std::to_string(i)));
+            EXPECT_TRUE(SameValue(hive.Read(kMailKey, kHandler),
+                                  installed ? cases[i].handlerInstalled : cases[i].handlerRemoved));
+            EXPECT_TRUE(SameValue(hive.Read(kMailKey, kHandlerBackup),
+                                  installed ? cases[i].backupInstalled : cases[i].backupRemoved));
+            EXPECT_EQ(hive.Read(kMailKey, "Login").bytes, SzBytes("u"));
+        }
+    };
+
+    EXPECT_EQ(Integ("C:\\Sorbix"), 1);
+    ExpectNoScratchLeft();
+    expect(true);
+    EXPECT_EQ(Remove(), 1);
+    ExpectNoScratchLeft();
+    expect(false);
 }
 
 TEST_F(MsMailLinkTest, WepAnswersOne)
