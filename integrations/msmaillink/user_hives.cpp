@@ -166,10 +166,26 @@ bool EditAndSaveHive(const HivePaths& paths, UserHiveStep step, void* context)
     return true;
 }
 
+// A scratch key left mounted (by a setup that ended in the middle of the
+// pass, or on Wine by a load that failed) would make every later load fail;
+// it is unmounted first. False when it is there and cannot be unmounted.
+bool ScratchKeyFree()
+{
+    HKEY key;
+    LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTemporaryKey, 0, KEY_QUERY_VALUE, &key);
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return true;
+    if (opened == ERROR_SUCCESS)
+        RegCloseKey(key);
+    return RegUnLoadKeyA(HKEY_LOCAL_MACHINE, kTemporaryKey) == ERROR_SUCCESS;
+}
+
 // One user's hive: scratch name, mounted, edited, written back, unmounted.
 // Every failure after the move puts the hive back at its own path.
 EntryOutcome ServeUserHive(const HivePaths& paths, UserHiveStep step, void* context)
 {
+    if (!ScratchKeyFree())
+        return kNextEntry;
     if (FileExists(paths.scratch))
         return kNextEntry;  // never overwrite a scratch file left behind
     if (!MoveFileA(paths.hive, paths.scratch))
@@ -177,6 +193,7 @@ EntryOutcome ServeUserHive(const HivePaths& paths, UserHiveStep step, void* cont
 
     LONG loaded = RegLoadKeyA(HKEY_LOCAL_MACHINE, kTemporaryKey, paths.scratch);
     if (loaded != ERROR_SUCCESS) {
+        ScratchKeyFree();  // what a failed load may leave mounted (Wine)
         PutHiveBack(paths);
         return loaded == ERROR_PRIVILEGE_NOT_HELD ? kRightsMissing : kNextEntry;
     }

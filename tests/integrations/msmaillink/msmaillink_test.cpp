@@ -96,6 +96,7 @@ protected:
         state_ = PatchState();
         state_.windowsDirectory = windows_.Path();
         DeleteKeyTree(HKEY_CURRENT_USER, "SOFTWARE\\Microsoft\\Mail");
+        UnmountScratchKey();
         DeleteKeyTree(HKEY_LOCAL_MACHINE, "sxtmpkey");
         ASSERT_TRUE(EnablePrivileges({"SeChangeNotifyPrivilege"}));
     }
@@ -103,6 +104,14 @@ protected:
     void TearDown() override
     {
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "sxtmpkey")) << "a hive stayed mounted";
+        UnmountScratchKey();  // so that the next test starts without it
+    }
+
+    static void UnmountScratchKey()
+    {
+        PrivilegeStateGuard privileges;
+        EnablePrivileges({"SeBackupPrivilege", "SeRestorePrivilege"});
+        RegUnLoadKeyA(HKEY_LOCAL_MACHINE, "sxtmpkey");
     }
 
     UINT FakeWindowsDirectory(LPSTR buffer, UINT size)
@@ -586,6 +595,70 @@ TEST_F(MsMailLinkTest, AScratchFileLeftBehindKeepsItsProfileOut)
               SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
     EXPECT_EQ(HandlerInHive(ProfileHive("Administrator")).bytes,
               SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
+}
+
+// The scratch key can be left mounted: on Windows by a setup that ended in
+// the middle of the pass, on Wine by a failed load of a hive file that is
+// not one. The pass unmounts it before it mounts a hive of its own, so every
+// later user is still served.
+TEST_F(MsMailLinkTest, AScratchKeyLeftMountedIsUnmountedFirst)
+{
+    AddProfile("Default User", {{"Control Panel\\Desktop", "Wallpaper", "(None)"}});
+    AddProfile("Other User", {{kMailKey, "Login", "other"}});
+    const std::string leftHive = windows_.Path() + "\\left.dat";
+    MakeHiveFile(leftHive, {{"Left", "By", "a setup that ended midway"}});
+    {
+        PrivilegeStateGuard privileges;
+        EnablePrivileges({"SeBackupPrivilege", "SeRestorePrivilege"});
+        ASSERT_EQ(RegLoadKeyA(HKEY_LOCAL_MACHINE, "sxtmpkey", leftHive.c_str()), ERROR_SUCCESS);
+    }
+
+    EXPECT_EQ(Integ("C:\\Sorbix"), 1);
+
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "sxtmpkey"));
+    EXPECT_EQ(HandlerInHive(ProfileHive("Default User")).bytes, SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
+    EXPECT_EQ(HandlerInHive(ProfileHive("Other User")).bytes, SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
+    ExpectNoScratchLeft();
+    EXPECT_TRUE(state_.messages.empty());
+}
+
+TEST_F(MsMailLinkTest, ProfilesWhoseHiveIsNoHiveDoNotKeepOthersFromBeingServed)
+{
+    // Whatever order the search returns them in, the users with real hives
+    // are served, and each file that is not a hive stays as it was.
+    AddProfile("Garbage", {}, false);
+    WriteFileBytes(ProfileHive("Garbage"), std::string("not a hive at all \x01\x02\xFF", 21));
+    AddProfile("Empty", {}, false);
+    WriteFileBytes(ProfileHive("Empty"), "");
+    AddProfile("Directory", {}, false);
+    ASSERT_TRUE(CreateDirectoryA(ProfileHive("Directory").c_str(), nullptr));
+    // Alone, they leave nothing mounted behind.
+    EXPECT_EQ(Integ("C:\\Sorbix"), 1);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "sxtmpkey"));
+    ExpectNoScratchLeft();
+
+    AddProfile("Default User", {{"Control Panel\\Desktop", "Wallpaper", "(None)"}});
+    AddProfile("Other User", {{kMailKey, "Login", "other"}});
+    AddProfile("Third User", {{kMailKey, "Login", "third"}});
+
+    for (bool installing : {true, false}) {
+        SCOPED_TRACE(installing ? "install" : "deinstall");
+        EXPECT_EQ(installing ? Integ("C:\\Sorbix") : Remove(), 1);
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "sxtmpkey"));
+        for (const char* user : {"Default User", "Other User", "Third User"}) {
+            SCOPED_TRACE(user);
+            RegistryValue handler = HandlerInHive(ProfileHive(user));
+            if (installing)
+                EXPECT_EQ(handler.bytes, SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
+            else
+                EXPECT_FALSE(handler.exists);
+        }
+        EXPECT_EQ(ReadFileBytes(ProfileHive("Garbage")),
+                  std::string("not a hive at all \x01\x02\xFF", 21));
+        EXPECT_EQ(ReadFileBytes(ProfileHive("Empty")), "");
+        EXPECT_TRUE(GetFileAttributesA(ProfileHive("Directory").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+        ExpectNoScratchLeft();
+    }
 }
 
 TEST_F(MsMailLinkTest, DeinstallWhereNoHandlerIsSetPutsTheHiveBackUnchanged)
