@@ -322,14 +322,17 @@ TEST_F(DetectionTest, InternalIgnoresLetterCaseAsTheSystemDoes)
         SCOPED_TRACE(c.what);
         WriteFileBytes(setup_.File("install.ini"), "[General]\r\nInternal=" + c.entry + "\r\n");
         // First pass, HKEY_LOCAL_MACHINE.
-        EXPECT_EQ(Detect({{M, kCurrent, "Home", "C:\\Sorbix"}, {M, kCurrent, "Internal", c.internal}},
+        EXPECT_EQ(Detect({{M, kCurrent, "Home", "C:\\Sorbix"},
+                          {M, kCurrent, "Internal", c.internal}},
                          setup_.Path()),
                   (Outcome{c.expected, "C:\\Sorbix", "SOFTWARE\\Quorvane", 0}));
         // Second pass, HKEY_CLASSES_ROOT.
-        EXPECT_EQ(Detect({{C, kCurrent, "Internal", c.internal}, {C, kCurrent, "Home", "D:\\Viewer"}},
+        EXPECT_EQ(Detect({{C, kCurrent, "Internal", c.internal},
+                          {C, kCurrent, "Home", "D:\\Viewer"}},
                          setup_.Path()),
                   (Outcome{c.expected, "D:\\Viewer", "", 1}));
-        EXPECT_EQ(CompareInternal(c.internal.c_str(), setup_.Path().c_str()), c.expected == 1 ? 0 : 1);
+        EXPECT_EQ(CompareInternal(c.internal.c_str(), setup_.Path().c_str()),
+                  c.expected == 1 ? 0 : 1);
     }
 }
 

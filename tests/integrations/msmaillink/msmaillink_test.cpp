@@ -616,8 +616,8 @@ TEST_F(MsMailLinkTest, AScratchKeyLeftMountedIsUnmountedFirst)
     EXPECT_EQ(Integ("C:\\Sorbix"), 1);
 
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "sxtmpkey"));
-    EXPECT_EQ(HandlerInHive(ProfileHive("Default User")).bytes, SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
-    EXPECT_EQ(HandlerInHive(ProfileHive("Other User")).bytes, SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
+    for (const char* user : {"Default User", "Other User"})
+        EXPECT_EQ(HandlerInHive(ProfileHive(user)).bytes, SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
     ExpectNoScratchLeft();
     EXPECT_TRUE(state_.messages.empty());
 }
@@ -656,7 +656,8 @@ TEST_F(MsMailLinkTest, ProfilesWhoseHiveIsNoHiveDoNotKeepOthersFromBeingServed)
         EXPECT_EQ(ReadFileBytes(ProfileHive("Garbage")),
                   std::string("not a hive at all \x01\x02\xFF", 21));
         EXPECT_EQ(ReadFileBytes(ProfileHive("Empty")), "");
-        EXPECT_TRUE(GetFileAttributesA(ProfileHive("Directory").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+        EXPECT_TRUE(GetFileAttributesA(ProfileHive("Directory").c_str()) &
+                    FILE_ATTRIBUTE_DIRECTORY);
         ExpectNoScratchLeft();
     }
 }
@@ -674,8 +675,8 @@ TEST_F(MsMailLinkTest, DeinstallWhereNoHandlerIsSetPutsTheHiveBackUnchanged)
 
 // Every way the pass can fail leaves each user's hive at its own path, as
 // it was, with no scratch file or log; shows the message at most once; and
-// ends with the token's privileges as it found them. Failures that fire once let the next
-// profile be served, unless the pass ends there.
+// ends with the token's privileges as it found them. Failures that fire
+// once let the next profile be served, unless the pass ends there.
 TEST_F(MsMailLinkTest, EveryFailurePointPutsTheHivesBack)
 {
     const struct {
