@@ -122,7 +122,7 @@ int CompareInternal(const char* internalValue, const char* directory)
     // The entry is compared as read, whole or not.
     if (JoinName(path, sizeof path, directory, "install.ini"))
         ReadProfileText("General", "Internal", path, entry, sizeof entry);
-    return TextEqualsNoCase(entry, internalValue) ? 0 : 1;
+    return SystemTextEqualsNoCase(entry, internalValue) ? 0 : 1;
 }
 
 extern "C" int WINAPI HaveKeyDLL(DWORD, char* homeDirectory, const char* setupDirectory,
