@@ -3,7 +3,10 @@
 // runs its typical setup and its removal silently on the whole-setup
 // machine, and must leave exactly what the host's typical and removal
 // scripts leave on the same machine: every watched registry value (type and
-// bytes) and every INI line, after the setup and after the removal.
+// bytes) and every INI line, after the setup and after the removal, but for
+// the viewer's own keys, which its uninstaller deletes and the host's
+// removal leaves. The uninstaller lowers each shared file's count and asks
+// only at zero; silently it asks nothing.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +27,16 @@ const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Unin
 // The caption of install.dll's shared-file question (the message module's
 // string 509).
 const char kSharedFileQuestion[] = "Remove shared file";
+const char kSharedDllsKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+const char kSharedEngine[] = "C:\\Program Files\\Common Files\\Quorvane\\sxdocve.dll";
+// What the host's removal leaves of the viewer's own and the uninstaller
+// deletes: its configuration, detection's copy and the shell extension.
+const std::vector<std::string> kViewerKeysDeleted = {
+    "- key tree HKCR\\*\\shellex",
+    "- key tree HKCR\\CLSID\\{4e8b1d62-7c3a-45f0-9b2d-8a61c0e5f7a4}",
+    "- key tree HKCR\\SOFTWARE\\Quorvane",
+    "- key tree HKLM\\SOFTWARE\\Quorvane",
+};
 
 // Wine's RegSaveKeyA refuses the owner's security attributes that
 // msmaillink saves a user's hive with (Windows takes them); the host works
@@ -92,15 +105,21 @@ protected:
         RegCloseKey(key);
     }
 
-    // The removal's shared-file question is answered with Enter, its
-    // default button, as the host answers it.
-    std::string RunAnsweringTheQuestion(const std::string& command, const std::string& shown)
+    // The silent setup, into the viewer's home the scripts name.
+    void RunSilentSetup()
+    {
+        RunProgram("\"" + setup_.File("sorbix-setup.exe") + "\" /S /D=" + kViewerDirectory, "sorbix-setup.exe");
+    }
+
+    // The silent removal asks nothing; should it ask the shared-file
+    // question all the same, Enter (its default button) ends the wait. It
+    // runs in place (_?=) so that its end is waited for.
+    void RunSilentRemoval()
     {
         DialogKeyPresser presser(kSharedFileQuestion, VK_RETURN);
-        std::string output = RunProgram(command, shown);
+        RunProgram("\"" + viewer_.File("uninstall.exe") + "\" /S _?=" + kViewerDirectory, "uninstall.exe");
         presser.Finish();
-        EXPECT_TRUE(presser.Found()) << shown << " asked no shared-file question";
-        return output;
+        EXPECT_FALSE(presser.Found()) << "the silent removal asked the shared-file question";
     }
 
     // The installer's machine is the host's, but for the user hives, which
@@ -139,16 +158,53 @@ TEST_F(NsisSetupTest, TheInstallerAndItsUninstallerLeaveWhatTheHostScriptsLeave)
 
     // The installer, silently, into the viewer's home the scripts name; then
     // its uninstaller, silently and in place (_?=) so that its end is waited for.
-    RunProgram("\"" + setup_.File("sorbix-setup.exe") + "\" /S /D=" + kViewerDirectory, "sorbix-setup.exe");
+    RunSilentSetup();
     MachineSnapshot nsisSetup = Snapshot();
     EXPECT_TRUE(IsRegSz(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName", "Sorbix"));
     CompareWithHost(nsisSetup, hostSetup, before, "setup");
 
-    RunAnsweringTheQuestion("\"" + viewer_.File("uninstall.exe") + "\" /S _?=" + kViewerDirectory,
-                            "uninstall.exe");
+    RunSilentRemoval();
     MachineSnapshot nsisRemoval = Snapshot();
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
-    CompareWithHost(nsisRemoval, hostRemoval, before, "removal");
+    // The host's removal with the viewer's own keys deleted, as the
+    // uninstaller deletes them.
+    std::vector<std::string> fromHost, hivesFromHost;
+    SplitUserHiveLines(nsisRemoval.DifferencesFrom(hostRemoval), &fromHost, &hivesFromHost);
+    EXPECT_EQ(fromHost, kViewerKeysDeleted) << "after the removal, the installer's machine differs from the host's:\n"
+                                            << Lines(fromHost);
+    std::vector<std::string> ignored, hivesFromBefore;
+    SplitUserHiveLines(nsisRemoval.DifferencesFrom(before), &ignored, &hivesFromBefore);
+    EXPECT_EQ(hivesFromBefore, std::vector<std::string>{});
+    // install.dll was unloaded by the last call: the removal's own files
+    // went with their folder, not at the next restart.
+    EXPECT_EQ(GetFileAttributesA(viewer_.File("Setup").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the removal's files are still there";
+}
+
+// A shared engine that another program counted before the setup: the setup
+// adds its reference, the removal takes only that one back and asks nothing
+// about the file; the files no other program counts lose their reference.
+TEST_F(NsisSetupTest, TheRemovalLeavesAnotherProgramsSharedFileCount)
+{
+    SetRegDword(HKEY_LOCAL_MACHINE, kSharedDllsKey, kSharedEngine, 1);
+    RegistryValue countBefore = ReadRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, kSharedEngine);
+
+    RunSilentSetup();
+    RegistryValue countAfterSetup = ReadRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, kSharedEngine);
+    ASSERT_TRUE(countAfterSetup.exists);
+    EXPECT_EQ(countAfterSetup.type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(countAfterSetup.bytes, std::string("\x02\0\0\0", 4));
+
+    RunSilentRemoval();
+    RegistryValue countAfterRemoval = ReadRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, kSharedEngine);
+    EXPECT_TRUE(countAfterRemoval.exists) << "the other program's reference was deleted";
+    EXPECT_EQ(countAfterRemoval.type, countBefore.type);
+    EXPECT_EQ(countAfterRemoval.bytes, countBefore.bytes);
+    for (const char* engine : {"sxwkbve.dll", "sxpicve.dll"})
+        EXPECT_FALSE(ReadRegistryValue(HKEY_LOCAL_MACHINE, kSharedDllsKey,
+                                       std::string("C:\\Program Files\\Common Files\\Quorvane\\") + engine)
+                         .exists)
+            << engine;
 }
 
 }  // namespace
