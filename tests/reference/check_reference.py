@@ -11,6 +11,7 @@ signature in install/install_exports.h takes: a text, a writable text, a
 32-bit cell, the IncludeSet record or an integer; the InstallShield record
 type must have the record's fields at its offsets. (No InstallShield
 compiler runs here: this check is what stands behind its declarations.) The
+Inno Setup example holds the reference's Inno Setup blocks as they stand. The
 string ids the reference lists for "sxinsres.dll" must be exactly those of
 the sample string table."""
 import os
@@ -27,6 +28,12 @@ LISTS = {
     "pluginlink": "integrations/pluginlink/exports.list",
     "filemgrlink": "integrations/filemgrlink/exports.list",
 }
+# Declarations in the reference's code blocks: the export's name and the
+# parameter list. An Inno Setup function is named by its external clause
+# (the removal's declarations have names of their own).
+NSIS_CALL = r"::(?P<name>\w+)\((?P<params>.*)\)"
+INNO_FUNCTION = r"function \w+\((?P<params>.*?)\): Integer;\s*external '(?P<name>\w+)@"
+INSTALLSHIELD_PROTOTYPE = r"prototype INT install\.(?P<name>\w+)\((?P<params>.*)\);"
 HEADING = re.compile(r"^###\s+(?:[\d.]+\s+)?`(\w+)` — ordinal (\d+), (\d+) arguments?$")
 
 
@@ -72,7 +79,7 @@ def declared_counts(blocks, pattern, count):
     found = {}
     for block in blocks:
         for match in re.finditer(pattern, block):
-            found.setdefault(match.group(1), set()).add(count(match.group(2)))
+            found.setdefault(match.group("name"), set()).add(count(match.group("params")))
     return found
 
 
@@ -140,7 +147,7 @@ def declared_kinds(blocks, pattern, kinds):
     found = {}
     for block in blocks:
         for match in re.finditer(pattern, block):
-            found.setdefault(match.group(1), []).append(kinds(match.group(2)))
+            found.setdefault(match.group("name"), []).append(kinds(match.group("params")))
     return found
 
 
@@ -183,11 +190,11 @@ def installshield_record_fields(blocks):
 def check_kinds(text, faults):
     signatures = c_signatures()
     engines = {
-        "NSIS": declared_kinds(code_blocks(text, "nsis"), r"::(\w+)\((.*)\)",
+        "NSIS": declared_kinds(code_blocks(text, "nsis"), NSIS_CALL,
                                lambda p: [nsis_kind(a) for a in split_top_level(p, ",")]),
-        "Inno Setup": declared_kinds(code_blocks(text, "pascal"), r"function (\w+)\((.*?)\): Integer;",
+        "Inno Setup": declared_kinds(code_blocks(text, "pascal"), INNO_FUNCTION,
                                      pascal_kinds),
-        "InstallShield": declared_kinds(code_blocks(text, "c"), r"prototype INT install\.(\w+)\((.*)\);",
+        "InstallShield": declared_kinds(code_blocks(text, "c"), INSTALLSHIELD_PROTOTYPE,
                                         lambda p: [installshield_kind(a) for a in split_top_level(p, ",")]),
     }
     checked = 0
@@ -245,11 +252,11 @@ def main():
 
     install = exports["install"]
     engines = {
-        "NSIS": declared_counts(code_blocks(text, "nsis"), r"::(\w+)\((.*)\)",
+        "NSIS": declared_counts(code_blocks(text, "nsis"), NSIS_CALL,
                                 lambda p: len(split_top_level(p, ","))),
-        "Inno Setup": declared_counts(code_blocks(text, "pascal"), r"function (\w+)\((.*?)\): Integer;",
+        "Inno Setup": declared_counts(code_blocks(text, "pascal"), INNO_FUNCTION,
                                       pascal_count),
-        "InstallShield": declared_counts(code_blocks(text, "c"), r"prototype INT install\.(\w+)\((.*)\);",
+        "InstallShield": declared_counts(code_blocks(text, "c"), INSTALLSHIELD_PROTOTYPE,
                                          lambda p: len(split_top_level(p, ","))),
     }
     for engine, declared in engines.items():
@@ -264,6 +271,13 @@ def main():
                 faults.append(f"{engine}: {name} is no export of install.dll")
 
     checked = check_kinds(text, faults)
+
+    # The examples use the reference's declarations as they stand.
+    for language, example in (("pascal", "examples/innosetup/sorbix-setup.iss"),):
+        source = open(os.path.join(ROOT, example)).read()
+        for number, block in enumerate(code_blocks(text, language), 1):
+            if block.strip() not in source:
+                faults.append(f"{example} does not hold the reference's {language} block {number} as it stands")
 
     listed = set(int(i) for i in re.findall(r"^\| (\d+) \|", text[text.index("### 3.2"):text.index("### 3.3")],
                                             re.M))
