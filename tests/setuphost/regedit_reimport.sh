@@ -11,7 +11,12 @@ root=$(realpath "$2")
 work=$(realpath -m "$3")
 : "${WINEPREFIX:?the test prefix}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
+# The Wine of the run: make test32's WoW64 Wine for the 32-bit build.
+if [ -n "${SORBIX_WINE_BIN:-}" ]; then
+  wine=$SORBIX_WINE_BIN/wine
+else
+  wine=/usr/lib/wine/wine64
+fi
 clean_prefix="$work/clean-prefix"
 setup="$WINEPREFIX/drive_c/sorbix-reimport"
 
