@@ -11,11 +11,18 @@ root=$(realpath "$2")
 work=$(realpath -m "$3")
 : "${WINEPREFIX:?the test prefix}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# The Wine of the run: make test32's WoW64 Wine for the 32-bit build.
+# The Wine of the run: make test32's WoW64 Wine for the 32-bit build, where
+# reg and regedit work in the 32-bit view of the registry, the one the
+# 32-bit host and DLLs write (their HKLM\SOFTWARE is the 64-bit view's
+# Wow6432Node).
 if [ -n "${SORBIX_WINE_BIN:-}" ]; then
   wine=$SORBIX_WINE_BIN/wine
+  reg() { "$wine" 'C:\windows\syswow64\reg.exe' "$@"; }
+  regedit() { "$wine" 'C:\windows\syswow64\regedit.exe' "$@"; }
 else
   wine=/usr/lib/wine/wine64
+  reg() { "$wine" reg "$@"; }
+  regedit() { "$wine" regedit "$@"; }
 fi
 clean_prefix="$work/clean-prefix"
 setup="$WINEPREFIX/drive_c/sorbix-reimport"
@@ -32,17 +39,17 @@ viewer_keys=('HKLM\SOFTWARE\Quorvane\Sorbix' 'HKCR\SOFTWARE\Quorvane\Sorbix'
   'HKCR\*\shellex\ContextMenuHandlers\{4e8b1d62-7c3a-45f0-9b2d-8a61c0e5f7a4}')
 maker_keys=()
 for key in 'HKLM\SOFTWARE\Quorvane' 'HKCR\SOFTWARE\Quorvane'; do
-  "$wine" reg query "$key" >/dev/null 2>&1 || maker_keys+=("$key")
+  reg query "$key" >/dev/null 2>&1 || maker_keys+=("$key")
 done
 clean_up() {
-  for key in "${viewer_keys[@]}" "${maker_keys[@]}"; do "$wine" reg delete "$key" /f >/dev/null 2>&1 || true; done
-  "$wine" reg delete 'HKLM\SOFTWARE\Microsoft\Windows\help' /v sorbix.hlp /f >/dev/null 2>&1 || true
+  for key in "${viewer_keys[@]}" "${maker_keys[@]}"; do reg delete "$key" /f >/dev/null 2>&1 || true; done
+  reg delete 'HKLM\SOFTWARE\Microsoft\Windows\help' /v sorbix.hlp /f >/dev/null 2>&1 || true
   rm -rf "$setup"
   WINEPREFIX="$clean_prefix" "$root/tests/wine/prefix.sh" stop "$clean_prefix"
   rm -rf "$clean_prefix"
 }
 for key in "${viewer_keys[@]}"; do
-  if "$wine" reg query "$key" >/dev/null 2>&1; then fail "$key is there before the test"; fi
+  if reg query "$key" >/dev/null 2>&1; then fail "$key is there before the test"; fi
 done
 trap clean_up EXIT
 rm -rf "$work" && mkdir -p "$work" "$setup"
@@ -75,7 +82,7 @@ values=$(grep -c '^["@]' "$reg")
 echo "exported $values values in $(grep -c '^\[' "$reg") keys"
 
 "$root/tests/wine/prefix.sh" fresh "$clean_prefix"
-WINEPREFIX="$clean_prefix" "$wine" regedit /S "$(windows_path "$reg")" >/dev/null 2>&1 \
+WINEPREFIX="$clean_prefix" regedit /S "$(windows_path "$reg")" >/dev/null 2>&1 \
   || fail "regedit /S refused $reg"
 WINEPREFIX="$clean_prefix" host --diff-from "$(windows_path "$work/configured.state")" \
   "$(windows_path "$work/read.script")" > "$work/compare.out" 2>&1 \
