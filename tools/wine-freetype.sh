@@ -38,6 +38,7 @@ build() {
   work=$out/work
   rm -rf "$out"
   mkdir -p "$work"
+  apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     dpkg-dev gcc make perl pkgconf flex bison autoconf autotools-dev libxml-libxml-perl \
     unicode-data unicode-idna unicode-cldr-core khronos-api libvulkan-dev libfreetype-dev \
