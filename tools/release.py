@@ -2,8 +2,8 @@
 """Packs what a setup author needs into one zip: the seven 32-bit DLLs, the
 reference for setup authors (as the zip's README.md), the 32-bit setup script
 host with the demo's setup and removal scripts and the files they name, the
-example installer scripts (examples/, when the tree has them), a sample string
-table for "sxinsres.dll", and a manifest.
+example installer scripts (examples/, when the tree has them), a sample
+"sxinsres.dll" built from the sample string table beside it, and a manifest.
 
 The manifest gives for each DLL its exports (ordinal, name, argument bytes),
 its imports, its size and its SHA-256, and the size and SHA-256 of every other
@@ -116,8 +116,13 @@ def main():
     if not os.path.exists(host):
         print("release: not built: setuphost.exe", file=sys.stderr)
         return 1
+    sample = os.path.join(args.binaries, os.pardir, "sample", "sxinsres.dll")
+    if not os.path.exists(sample):
+        print("release: not built: sample/sxinsres.dll", file=sys.stderr)
+        return 1
     extras = [("setuphost.exe", open(host, "rb").read()),
               ("README.md", windows_text(open(os.path.join(root, "docs/reference.md"), "rb").read())),
+              ("sxinsres.dll", open(sample, "rb").read()),
               ("sxinsres-sample.rc", windows_text(open(os.path.join(root, "docs/sxinsres-sample.rc"), "rb").read()))]
     for path, name in DEMO_FILES:
         extras.append(("demo/" + name, windows_text(open(os.path.join(root, path), "rb").read())))

@@ -2,14 +2,22 @@
 # run-tests32.sh BUILD WINE_WOW64: runs the whole suite on the shipped 32-bit
 # DLLs. The i686 test build (BUILD/win32-tests) holds copies of
 # BUILD/win32/bin's DLLs, checked here to be the same bytes; its programs run
-# under the WoW64 Wine named by WINE_WOW64 (see tools/wine-wow64.sh) in a
-# fresh prefix, BUILD/wineprefix32, with one wineserver kept up for the run.
+# under the WoW64 Wine named by WINE_WOW64 (see tools/wine-wow64.sh), given a
+# font engine by tools/wine-freetype.sh, in a fresh prefix,
+# BUILD/wineprefix32, with one wineserver kept up for the run.
 set -uo pipefail
 build=$(realpath "${1:-build}")
 root=$(cd "$(dirname "$0")/.." && pwd)
 start=$SECONDS
 
 SORBIX_WINE_BIN=$("$root/tools/wine-wow64.sh" "${2:-}") || exit 2
+# The same Wine with a font engine (made once into the cache): programs
+# that lay out their windows by a font's size, Inno Setup's setups among
+# them, need one. Without it their tests say so and skip themselves.
+if fonts=$("$root/tools/wine-freetype.sh" "$SORBIX_WINE_BIN"); then
+  SORBIX_WINE_BIN=$fonts
+  echo "font engine: $SORBIX_WINE_BIN ($((SECONDS - start)) s)"
+fi
 export SORBIX_WINE_BIN
 export WINEPREFIX="$build/wineprefix32"
 
