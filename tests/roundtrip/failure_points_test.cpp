@@ -58,6 +58,34 @@ bool Contains(const std::string& text, const char* part)
     return lower.find(wanted) != std::string::npos;
 }
 
+bool IsTypeListEntry(const std::string& line)
+{
+    for (const char* list : {"[Viewers] TYPE", "\\Viewers : TYPE"}) {
+        size_t at = line.find(list);
+        if (at == std::string::npos)
+            continue;
+        size_t digits = at + std::string(list).size();
+        size_t end = digits;
+        while (end < line.size() && isdigit(static_cast<unsigned char>(line[end])))
+            ++end;
+        if (end > digits && end < line.size() && (line[end] == '=' || line[end] == ' '))
+            return true;
+    }
+    return false;
+}
+
+// One of the keys where Navigator's own values are kept while the viewer
+// stands in for them ("OViewers", "OSuffixes", "OEncodings", "OMIME
+// Descriptions").
+bool IsNavigatorBackupKey(const std::string& line)
+{
+    const std::string prefix = "+ key tree HKCU\\SOFTWARE\\Netscape\\Netscape Navigator\\O";
+    if (line.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const std::string name = line.substr(prefix.size());
+    return name == "Viewers" || name == "Suffixes" || name == "Encodings" || name == "MIME Descriptions";
+}
+
 // The kind of a difference a removal left, or "" for one that is a loss: a
 // setting of another application gone or changed, or one that names the
 // viewer's program.
@@ -69,14 +97,16 @@ std::string LeftoverKind(const std::string& line)
         return "";
     if (Contains(line, "sorbix.exe") && !Contains(line, "Sorbix Backup"))
         return "";
-    if (Contains(line, "Sorbix Backup"))
+    if (Contains(line, "Sorbix Backup") || IsNavigatorBackupKey(line))
         return "a backup left";
     if (Contains(line, "application/x-sorbix"))
         return "a type-list entry of the viewer's type";
+    // "TYPEn=type" in a browser's type list: an entry the setup appended for
+    // a type it found unlisted (a read that failed), the type named twice.
+    if (IsTypeListEntry(line))
+        return "a type-list entry the setup appended";
     if (Contains(line, "SORBIXEU.DLL"))
         return "the viewer's Eudora plug-in";
-    if (Contains(line, "key tree HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs"))
-        return "";
     return "";
 }
 
