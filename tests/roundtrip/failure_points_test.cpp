@@ -33,23 +33,6 @@
 namespace whole_setup {
 namespace {
 
-// What the clean setup and removal leave on purpose (as the round trip).
-const char* const kCleanLeftovers[] = {
-    "+ key tree HKLM\\SOFTWARE\\Quorvane",
-    "+ key tree HKCR\\SOFTWARE\\Quorvane",
-    "+ key tree HKCR\\CLSID\\{4e8b1d62-7c3a-45f0-9b2d-8a61c0e5f7a4}",
-    "+ key tree HKCR\\*\\shellex\\ContextMenuHandlers\\{4e8b1d62-7c3a-45f0-9b2d-8a61c0e5f7a4}",
-    "+ key tree HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\File Manager",
-    "+ C:\\windows\\winfile.ini [AddOns] Sorbix=",
-    "+ key tree Default User's hive\\SOFTWARE",
-    "+ C:\\windows\\mosaic.ini [Viewers] TYPE3=application/x-sorbix",
-    "+ C:\\windows\\mosaic.ini [MIME Descriptions] image/gif=GIF picture",
-    "+ HKCU\\SOFTWARE\\Netscape\\Netscape Navigator\\Viewers : TYPE3 = \"application/x-sorbix\"",
-    "+ HKCU\\SOFTWARE\\Netscape\\Netscape Navigator\\MIME Descriptions : application/msword = \"Word document\"",
-    "+ C:\\Dralin\\maildr.ini [Sorbix Backup - Viewers] [Sorbix Backup - Viewers]",
-    "+ C:\\Dralin\\maildr.ini [Sorbix Backup - Viewers] default=",
-};
-
 bool Contains(const std::string& text, const char* part)
 {
     std::string lower(text), wanted(part);
@@ -91,7 +74,8 @@ bool IsNavigatorBackupKey(const std::string& line)
 // viewer's program.
 std::string LeftoverKind(const std::string& line)
 {
-    if (std::find(std::begin(kCleanLeftovers), std::end(kCleanLeftovers), line) != std::end(kCleanLeftovers))
+    if (std::find(std::begin(kWholeSetupLeftovers), std::end(kWholeSetupLeftovers), line) !=
+        std::end(kWholeSetupLeftovers))
         return "left by the clean run";
     if (line.compare(0, 2, "+ ") != 0)
         return "";
