@@ -11,6 +11,8 @@
 #               reference, the 32-bit host and the demo's scripts, a manifest)
 #   make fuzz   each libFuzzer target for FUZZ_SECONDS, from the saved corpus
 #   make soak   the generated round trip on SOAK_MACHINES machines (SOAK_SEED: one)
+#   make faults each call of a whole setup and removal failing in turn
+#               (FAILURE_POINT=setup:N or removal:N: one)
 # BUILD=dir puts everything (builds and the Wine prefix) under another folder.
 
 MAKEFLAGS += --no-print-directory
@@ -18,7 +20,7 @@ MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-native test test32 test32-build demo bench release fuzz soak clean
+.PHONY: all deps build build-native test test32 test32-build demo bench release fuzz soak faults clean
 
 all: build
 
@@ -40,20 +42,23 @@ test: build build-native
 
 # The WoW64 Wine is looked for and tried first, so that a missing one, or a
 # machine that cannot run 32-bit code, is said at once. With
-# TEST32_SKIP_UNSUPPORTED=1 such a machine skips the run instead of failing
-# ("make test32-build" still builds the 32-bit tests there).
+# TEST32_SKIP_UNSUPPORTED=1 such a machine still builds the whole i686 tree
+# (test32-build: warnings are errors there too) and then says that it could
+# not run it, and why, instead of failing.
 WINE_WOW64 ?=
 TEST32_SKIP_UNSUPPORTED ?=
 test32: deps
 	@tools/wine-wow64.sh "$(WINE_WOW64)" --probe >/dev/null; status=$$?; \
 	if [ $$status -eq 3 ] && [ -n "$(TEST32_SKIP_UNSUPPORTED)" ]; then \
-	  echo "make test32 skipped: this machine cannot run 32-bit code"; \
+	  $(MAKE) test32-build || exit $$?; \
+	  echo "make test32: the i686 tree is built, but its tests did not run:" \
+	       "this machine cannot run 32-bit code (see above)"; \
 	elif [ $$status -ne 0 ]; then exit $$status; \
 	else $(MAKE) test32-build && tools/run-tests32.sh $(BUILD) "$(WINE_WOW64)"; fi
 
 # The deliverables, then the i686 test programs, fixtures, host and NSIS
 # installer around copies of them.
-test32-build:
+test32-build: deps
 	@cmake --preset win32 -B $(BUILD)/win32 >/dev/null
 	@cmake --build $(BUILD)/win32 -j $(JOBS)
 	@cmake --preset win32-tests -B $(BUILD)/win32-tests \
@@ -98,6 +103,13 @@ soak: deps
 	@cmake --preset win64 -B $(BUILD)/win64 >/dev/null
 	@cmake --build $(BUILD)/win64 -j $(JOBS) --target generated_roundtrip_test
 	@tools/run-soak.sh $(BUILD)
+
+# Every failure point of the whole setup and removal; prints each point that
+# lost another application's settings.
+faults: deps
+	@cmake --preset win64 -B $(BUILD)/win64 >/dev/null
+	@cmake --build $(BUILD)/win64 -j $(JOBS) --target failure_points_test
+	@tools/run-faults.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -39,3 +39,18 @@ inline FARPROC ProcByOrdinal(HMODULE module, unsigned ordinal)
 {
     return GetProcAddress(module, MAKEINTRESOURCEA(ordinal & 0xFFFF));
 }
+
+// The most arguments an export of another module is called with.
+const unsigned kExportArgumentSlots = 8;
+
+// Calls an export of another module with count arguments (at most
+// kExportArgumentSlots) and returns its result. The export's own signature
+// may differ from the one the caller expects: a module of another kind put
+// where the script names one (pluginlink's three-argument install run as a
+// two-argument operation), a stdcall export that removes more or fewer bytes
+// than it was given, a cdecl one that removes none. Whatever it removes, the
+// caller's stack pointer and registers come back as they were, because the
+// call runs in a frame that restores them itself. The slots past count hold
+// an empty text, so an export that reads more arguments than it was given
+// reads empty texts rather than whatever lay on the stack.
+int CallExport(FARPROC exportedFunction, const char* const* arguments, unsigned count);

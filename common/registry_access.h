@@ -21,6 +21,12 @@ inline bool CreateRegistryKey(HKEY root, const char* subKey, const char* keyClas
                            key, disposition) == ERROR_SUCCESS;
 }
 
+// RegOpenKeyExA(root, subKey, 0, access, key). True when the key was opened.
+inline bool OpenRegistryKey(HKEY root, const char* subKey, REGSAM access, HKEY* key)
+{
+    return RegOpenKeyExA(root, subKey, 0, access, key) == ERROR_SUCCESS;
+}
+
 // Sets a REG_SZ value of text and its terminating zero; an empty name is the
 // key's default value. Returns RegSetValueExA's status.
 inline LONG SetRegistryString(HKEY key, const char* valueName, const char* text)
@@ -29,7 +35,11 @@ inline LONG SetRegistryString(HKEY key, const char* valueName, const char* text)
                           static_cast<DWORD>(TextLength(text) + 1));
 }
 
-// Sets a value of any type to size bytes of data, as they are.
+// Sets a value of any type to size bytes of data, as they are. For a text
+// type (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) whose data does not end with a
+// zero, the byte after the data must not be a zero either: the system
+// (Windows NT, and Wine) takes such a zero for a terminator the caller forgot
+// to count and stores it too.
 inline LONG SetRegistryValue(HKEY key, const char* valueName, DWORD type, const void* data,
                              DWORD size)
 {

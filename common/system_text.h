@@ -8,6 +8,14 @@
 // The system code page's lead-byte test (IsDBCSLeadByte).
 bool IsSystemLeadByte(unsigned char candidate);
 
+// Equality without regard to letter case as the system compares (lstrcmpiA,
+// in the user's locale): every letter of the code page is folded, "É" and "é"
+// among them, and double-byte characters are compared as characters ("ア"
+// and "ヂ", whose second bytes differ only as "A" and "a" do, stay
+// different). For identifiers the system itself may have to match, such as
+// a product's "Internal".
+bool SystemTextEqualsNoCase(const char* a, const char* b);
+
 inline const char* NextCharacter(const char* text)
 {
     return NextCharacter(text, IsSystemLeadByte);

@@ -32,25 +32,37 @@ static_assert(offsetof(IncludeSetRecord, iniFile) == 16, "record layout");
 static_assert(offsetof(IncludeSetRecord, section) == 272, "record layout");
 static_assert(offsetof(IncludeSetRecord, extension) == 528, "record layout");
 
-// Ordinals, as in install/exports.list.
+// install.dll's exports, one row each in ordinal order: the key that names
+// the ordinal constant (kOrdinal<key>) and the pointer type (<key>Proc), the
+// exported function, its ordinal and its number of 32-bit arguments. The
+// ordinal constants, the pointer types and the setup script host's rows come
+// from this table; each prototype below is checked against its row, and
+// exports.list (the link's list) against the whole table at build time
+// (tools/check_export_table.py). Adding an export: a row here, its prototype,
+// its row in exports.list, its section in docs/reference.md.
+#define SORBIX_INSTALL_EXPORTS(ROW)                  \
+    ROW(UpdateRegHard, updateRegHard, 2, 5)          \
+    ROW(SetVapiDLL, SetVapiDLL, 3, 9)                \
+    ROW(IncludeSet, IncludeSet, 4, 2)                \
+    ROW(IntegAval, IntegAval, 5, 5)                  \
+    ROW(IntegInteg, IntegInteg, 6, 4)                \
+    ROW(InstallLoadStr, installLoadStr, 7, 3)        \
+    ROW(HaveKeyDLL, HaveKeyDLL, 8, 5)                \
+    ROW(IntegRemove, IntegRemove, 9, 4)              \
+    ROW(DeleteShareDLL, DeleteShareDLL, 10, 6)       \
+    ROW(LoadLaunch, LoadLaunch, 11, 1)               \
+    ROW(LoadPlug, LoadPlug, 12, 4)                   \
+    ROW(UnLoadWindow, UnLoadWindow, 13, 1)           \
+    ROW(GetMajorVer, GetMajorVer, 14, 1)             \
+    ROW(UpRegDeleteVal, UpRegDeleteVal, 15, 1)       \
+    ROW(SetOEMVapi, SetOEMVapi, 16, 6)               \
+    ROW(SetOEMHard, SetOEMHard, 17, 5)               \
+    ROW(HaveRegRights, HaveRegRights, 18, 1)
+
 enum InstallExportOrdinal : unsigned {
-    kOrdinalUpdateRegHard = 2,
-    kOrdinalSetVapiDLL = 3,
-    kOrdinalIncludeSet = 4,
-    kOrdinalIntegAval = 5,
-    kOrdinalIntegInteg = 6,
-    kOrdinalInstallLoadStr = 7,
-    kOrdinalHaveKeyDLL = 8,
-    kOrdinalIntegRemove = 9,
-    kOrdinalDeleteShareDLL = 10,
-    kOrdinalLoadLaunch = 11,
-    kOrdinalLoadPlug = 12,
-    kOrdinalUnLoadWindow = 13,
-    kOrdinalGetMajorVer = 14,
-    kOrdinalUpRegDeleteVal = 15,
-    kOrdinalSetOEMVapi = 16,
-    kOrdinalSetOEMHard = 17,
-    kOrdinalHaveRegRights = 18,
+#define SORBIX_ORDINAL_CONSTANT(key, function, ordinal, arguments) kOrdinal##key = ordinal,
+    SORBIX_INSTALL_EXPORTS(SORBIX_ORDINAL_CONSTANT)
+#undef SORBIX_ORDINAL_CONSTANT
 };
 
 // Arguments named "unused" are the script's own and are not read.
@@ -87,20 +99,21 @@ int WINAPI HaveRegRights(const char* resourceDirectory);
 }
 
 // Pointer types for callers that fetch the exports by ordinal.
-typedef decltype(&updateRegHard) UpdateRegHardProc;
-typedef decltype(&SetVapiDLL) SetVapiDLLProc;
-typedef decltype(&IncludeSet) IncludeSetProc;
-typedef decltype(&IntegAval) IntegAvalProc;
-typedef decltype(&IntegInteg) IntegIntegProc;
-typedef decltype(&installLoadStr) InstallLoadStrProc;
-typedef decltype(&HaveKeyDLL) HaveKeyDLLProc;
-typedef decltype(&IntegRemove) IntegRemoveProc;
-typedef decltype(&DeleteShareDLL) DeleteShareDLLProc;
-typedef decltype(&LoadLaunch) LoadLaunchProc;
-typedef decltype(&LoadPlug) LoadPlugProc;
-typedef decltype(&UnLoadWindow) UnLoadWindowProc;
-typedef decltype(&GetMajorVer) GetMajorVerProc;
-typedef decltype(&UpRegDeleteVal) UpRegDeleteValProc;
-typedef decltype(&SetOEMVapi) SetOEMVapiProc;
-typedef decltype(&SetOEMHard) SetOEMHardProc;
-typedef decltype(&HaveRegRights) HaveRegRightsProc;
+#define SORBIX_POINTER_TYPE(key, function, ordinal, arguments) typedef decltype(&function) key##Proc;
+SORBIX_INSTALL_EXPORTS(SORBIX_POINTER_TYPE)
+#undef SORBIX_POINTER_TYPE
+
+// Every argument is one 32-bit stack slot on i686, so an export's row gives
+// its stdcall decoration too (name@4n).
+template <typename Result, typename... Arguments>
+constexpr unsigned CountExportArguments(Result(WINAPI*)(Arguments...))
+{
+    static_assert(((sizeof(Arguments) <= sizeof(void*)) && ...), "an argument wider than a slot");
+    return sizeof...(Arguments);
+}
+
+#define SORBIX_CHECK_PROTOTYPE(key, function, ordinal, arguments)                       \
+    static_assert(CountExportArguments(static_cast<key##Proc>(nullptr)) == arguments, \
+                  #function "'s prototype and its row disagree");
+SORBIX_INSTALL_EXPORTS(SORBIX_CHECK_PROTOTYPE)
+#undef SORBIX_CHECK_PROTOTYPE

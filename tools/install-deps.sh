@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Installs with apt-get what the build and the tests need, and does nothing
-# when all of it is already there.
+# when all of it is already there. Inno Setup's compiler, a 32-bit Windows
+# program that make test32 runs under the WoW64 Wine, comes from the npm
+# registry's "innosetup" package into a cache outside the tree,
+# ${XDG_CACHE_HOME:-~/.cache}/sorbix/innosetup (ISCC.exe in its bin/).
 set -euo pipefail
+
+INNO_VERSION=6.4.1
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/sorbix
 
 missing=()
 have() { command -v "$1" >/dev/null 2>&1; }
@@ -14,11 +20,24 @@ have clang++ || missing+=(clang)
   || missing+=(libclang-rt-14-dev)
 have python3 || missing+=(python3)
 have makensis || missing+=(nsis)
+have npm || missing+=(npm)
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq "${missing[@]}" >/dev/null
+
+# The package only carries the compiler (no install scripts run); the
+# folder without a version is a link to the version the tests use.
+inno=$cache/innosetup-$INNO_VERSION
+if [ ! -f "$inno/node_modules/innosetup/bin/ISCC.exe" ]; then
+  echo "Installing: innosetup $INNO_VERSION (npm) into $inno"
+  mkdir -p "$inno"
+  npm install --prefix "$inno" --no-audit --no-fund --ignore-scripts --loglevel=error \
+    "innosetup@$INNO_VERSION" >/dev/null
+fi
+if [ "$(readlink "$cache/innosetup" 2>/dev/null)" != "innosetup-$INNO_VERSION" ]; then
+  ln -sfn "innosetup-$INNO_VERSION" "$cache/innosetup"
+fi

@@ -2,8 +2,8 @@
 """Packs what a setup author needs into one zip: the seven 32-bit DLLs, the
 reference for setup authors (as the zip's README.md), the 32-bit setup script
 host with the demo's setup and removal scripts and the files they name, the
-example installer scripts (examples/, when the tree has them), a sample string
-table for "sxinsres.dll", and a manifest.
+example installer scripts (examples/, when the tree has them), a sample
+"sxinsres.dll" built from the sample string table beside it, and a manifest.
 
 The manifest gives for each DLL its exports (ordinal, name, argument bytes),
 its imports, its size and its SHA-256, and the size and SHA-256 of every other
@@ -18,16 +18,9 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_dll import parse  # noqa: E402
+from deliverables import export_lists  # noqa: E402
 
-DELIVERABLES = [
-    ("install", "install/exports.list"),
-    ("eudoralink", "integrations/eudoralink/exports.list"),
-    ("browserlink", "integrations/browserlink/exports.list"),
-    ("netmaillink", "integrations/netmaillink/exports.list"),
-    ("msmaillink", "integrations/msmaillink/exports.list"),
-    ("pluginlink", "integrations/pluginlink/exports.list"),
-    ("filemgrlink", "integrations/filemgrlink/exports.list"),
-]
+DELIVERABLES = export_lists()
 FIXED_TIME = (1980, 1, 1, 0, 0, 0)
 
 # The demo's setup, in the zip's demo/ folder: (path in the tree, name in the zip).
@@ -123,8 +116,13 @@ def main():
     if not os.path.exists(host):
         print("release: not built: setuphost.exe", file=sys.stderr)
         return 1
+    sample = os.path.join(args.binaries, os.pardir, "sample", "sxinsres.dll")
+    if not os.path.exists(sample):
+        print("release: not built: sample/sxinsres.dll", file=sys.stderr)
+        return 1
     extras = [("setuphost.exe", open(host, "rb").read()),
               ("README.md", windows_text(open(os.path.join(root, "docs/reference.md"), "rb").read())),
+              ("sxinsres.dll", open(sample, "rb").read()),
               ("sxinsres-sample.rc", windows_text(open(os.path.join(root, "docs/sxinsres-sample.rc"), "rb").read()))]
     for path, name in DEMO_FILES:
         extras.append(("demo/" + name, windows_text(open(os.path.join(root, path), "rb").read())))

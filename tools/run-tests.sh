@@ -10,6 +10,13 @@ export WINEPREFIX="$prefix"
 "$root/tests/wine/prefix.sh" fresh "$prefix"
 trap '"$root/tests/wine/prefix.sh" stop "$prefix"' EXIT
 
+# Each program's JSON report is of this run only (make test32 compares the
+# tests that skipped themselves with these).
+for tree in win32 win64; do
+  [ -d "$build/$tree/tests" ] &&
+    find "$build/$tree/tests" -type d -name gtest-results -prune -exec rm -rf {} + 2>/dev/null
+done
+
 passed=0
 failed=0
 status=0

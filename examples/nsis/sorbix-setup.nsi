@@ -181,7 +181,10 @@ Section "Sorbix (typical)"
   ; The launch manager (txlm.dll, already copied to $INSTDIR) registers
   ; itself; then the plug-in loader's configuration from PLUGINLINK.INI.
   System::Call '$SetupFiles\install.dll::LoadLaunch(m "$INSTDIR") i .r0'
-  System::Call '$SetupFiles\install.dll::LoadPlug(i 0, m "pluginlink.dll", m "$INSTDIR", m "$SetupFiles") i .r0'
+  ; The last call unloads install.dll ("?u"), so that the folder it came
+  ; from can be deleted (a temporary folder such as $PLUGINSDIR is deleted
+  ; when the installer ends only when nothing holds its files).
+  System::Call '$SetupFiles\install.dll::LoadPlug(i 0, m "pluginlink.dll", m "$INSTDIR", m "$SetupFiles") i .r0 ?u'
 
   ; What the removal needs, kept beside the viewer, and the uninstaller.
   CreateDirectory "${REMOVAL_FILES}"
@@ -201,14 +204,46 @@ SectionEnd
   DetailPrint "${MODULE}: removed $0"
 !macroend
 
-; Asks about one shared file and forgets the viewer's reference to it when
-; the user agrees. $R9 points to the answer mode install.dll keeps between
-; the calls: 1 asks once for all files, and the answer then holds.
+; One reference less to a shared file. install.dll's DeleteShareDLL neither
+; reads nor lowers the SharedDLLs count: the uninstaller lowers it, writes it
+; back while other programs still count the file, and only when it reaches
+; zero asks (through DeleteShareDLL) whether the file may go. On Yes
+; DeleteShareDLL has deleted the reference and the file is deleted here; on
+; No the reference and the file stay. $R9 points to the answer mode
+; install.dll keeps between the calls.
 !macro ForgetSharedFile NAME
-  System::Call '$SetupFiles\install.dll::DeleteShareDLL(i 0, m "${NAME}", *i .r1, m "$SharedFiles\${NAME}", m "$SetupFiles\", p R9) i .r0'
-  DetailPrint "${NAME}: may be removed: $1"
-  ; Here the file itself is deleted when $1 is 1 and no other program
-  ; still counts it.
+  ClearErrors
+  ReadRegDWORD $1 HKLM "Software\Microsoft\Windows\CurrentVersion\SharedDLLs" "$SharedFiles\${NAME}"
+  ${If} ${Errors}
+    StrCpy $1 1   ; no count left: this setup's reference was the last
+  ${EndIf}
+  IntOp $1 $1 - 1
+  ${If} $1 > 0
+    WriteRegDWORD HKLM "Software\Microsoft\Windows\CurrentVersion\SharedDLLs" "$SharedFiles\${NAME}" $1
+    DetailPrint "${NAME}: still used by $1 other program(s)"
+  ${Else}
+    System::Call '$SetupFiles\install.dll::DeleteShareDLL(i 0, m "${NAME}", *i .r1, m "$SharedFiles\${NAME}", m "$SetupFiles\", p R9) i .r0'
+    DetailPrint "${NAME}: removed $1"
+    ${If} $1 = 1
+      Delete "$SharedFiles\${NAME}"
+    ${EndIf}
+  ${EndIf}
+!macroend
+
+; The keys of the viewer's own that no export deletes (the reference's
+; section 12): its configuration, the copy detection reads, and the shell
+; extension's registration; each parent goes when nothing else is left in it.
+!macro DeleteViewerKeys
+  DeleteRegKey HKLM "Software\Quorvane\Sorbix"
+  DeleteRegKey /ifempty HKLM "Software\Quorvane"
+  DeleteRegKey HKCR "SOFTWARE\Quorvane\Sorbix"
+  DeleteRegKey /ifempty HKCR "SOFTWARE\Quorvane"
+  DeleteRegKey /ifempty HKCR "SOFTWARE"
+  DeleteRegKey HKCR "CLSID\{4e8b1d62-7c3a-45f0-9b2d-8a61c0e5f7a4}"
+  DeleteRegKey HKCR "*\shellex\ContextMenuHandlers\{4e8b1d62-7c3a-45f0-9b2d-8a61c0e5f7a4}"
+  DeleteRegKey /ifempty HKCR "*\shellex\ContextMenuHandlers"
+  DeleteRegKey /ifempty HKCR "*\shellex"
+  DeleteRegKey /ifempty HKLM "Software\Microsoft\Windows\Help"
 !macroend
 
 Section "Uninstall"
@@ -230,17 +265,27 @@ Section "Uninstall"
   ; entries too).
   System::Call '$SetupFiles\install.dll::UpRegDeleteVal(i 0) i .r0'
 
-  ; The shared files: one question for all of them.
-  System::Call '*(i 1) p .R9'
+  ; The shared files that no other program counts any more: one question
+  ; for all of them (answer mode 1). A silent removal asks nothing and
+  ; removes them (mode 3), as the question's default answer does.
+  ${If} ${Silent}
+    System::Call '*(i 3) p .R9'
+  ${Else}
+    System::Call '*(i 1) p .R9'
+  ${EndIf}
   !insertmacro ForgetSharedFile "sxdocve.dll"
   !insertmacro ForgetSharedFile "sxwkbve.dll"
   !insertmacro ForgetSharedFile "sxpicve.dll"
   System::Free $R9
 
-  ; install.dll stays loaded by the System plug-in until the uninstaller
-  ; ends: its folder goes at the next restart when it cannot go now.
-  Delete /REBOOTOK "${REMOVAL_FILES}\*.*"
-  RMDir /REBOOTOK "${REMOVAL_FILES}"
+  ; The last call into install.dll unloads it ("?u"): the System plug-in
+  ; keeps a DLL loaded until then, and a loaded DLL cannot be deleted.
+  System::Call '$SetupFiles\install.dll::UnLoadWindow(m "SorbixFrame") i .r0 ?u'
+
+  !insertmacro DeleteViewerKeys
+  ; Here the viewer's own files are deleted (Delete ...).
+  Delete "${REMOVAL_FILES}\*.*"
+  RMDir "${REMOVAL_FILES}"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -36,7 +36,7 @@ struct Detection {
 bool ReadWholeInternal(char (&internal)[512])
 {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kGeneralKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    if (!OpenRegistryKey(HKEY_LOCAL_MACHINE, kGeneralKey, KEY_QUERY_VALUE, &key))
         return false;
     DWORD size;
     ReadOutcome read = ReadRegistryText(key, "Internal", internal, sizeof internal, &size);
@@ -83,8 +83,7 @@ int FindUnderClassesRoot(const Detection& d, int machineResult)
     const char* const makerKeys[] = {kCurrentMakerKey, kFullNameMakerKey, kShortNameMakerKey};
     for (size_t i = 0; i < CountOf(generalKeys); ++i) {
         HKEY key;
-        if (RegOpenKeyExA(HKEY_CLASSES_ROOT, generalKeys[i], 0, KEY_QUERY_VALUE, &key) !=
-            ERROR_SUCCESS)
+        if (!OpenRegistryKey(HKEY_CLASSES_ROOT, generalKeys[i], KEY_QUERY_VALUE, &key))
             continue;
         int result = machineResult;
         char internal[256];
@@ -123,7 +122,7 @@ int CompareInternal(const char* internalValue, const char* directory)
     // The entry is compared as read, whole or not.
     if (JoinName(path, sizeof path, directory, "install.ini"))
         ReadProfileText("General", "Internal", path, entry, sizeof entry);
-    return TextEqualsNoCase(entry, internalValue) ? 0 : 1;
+    return SystemTextEqualsNoCase(entry, internalValue) ? 0 : 1;
 }
 
 extern "C" int WINAPI HaveKeyDLL(DWORD, char* homeDirectory, const char* setupDirectory,

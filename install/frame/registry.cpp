@@ -5,13 +5,6 @@
 
 bool CreateWritableKey(HKEY root, const char* subKey, HKEY* key)
 {
-    DWORD disposition;
-    return CreateRegistryKey(root, subKey, "", REG_OPTION_NON_VOLATILE, KEY_WRITE, key,
-                             &disposition);
-}
-
-bool CreateWritableKeyUnasked(HKEY root, const char* subKey, HKEY* key)
-{
     return CreateRegistryKey(root, subKey, "", REG_OPTION_NON_VOLATILE, KEY_WRITE, key, nullptr);
 }
 
@@ -45,7 +38,7 @@ int ReadKeyString(HKEY key, const char* valueName, char* buffer, size_t bufferSi
 int ReadRegString(const char* subKey, const char* valueName, char* buffer, size_t bufferSize)
 {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    if (!OpenRegistryKey(HKEY_LOCAL_MACHINE, subKey, KEY_QUERY_VALUE, &key))
         return 0;
     int read = ReadKeyString(key, valueName, buffer, bufferSize);
     RegCloseKey(key);

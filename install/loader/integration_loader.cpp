@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include "common/array_count.h"
 #include "common/module_access.h"
 #include "common/text.h"
 #include "frame/module_state.h"
+#include "loader/module_loader.h"
 #include "install/install_exports.h"
 #include "integrations/module_contract.h"
 
@@ -21,41 +23,29 @@ int CallIntegrationModule(const char* moduleFile, unsigned ordinal, int passArgu
 {
     if (IsLoadedModule(g_integrationModule))
         return 1;
-
-    UINT previousErrorMode = SetErrorMode(SEM_NOOPENFILEERRORBOX);
-
-    g_integrationModule =
-        LoadModuleFromEither(moduleFile, installationDirectory, kInstallationPathCapacity,
-                             supportDirectory, kSupportPathCapacity);
-    if (!IsLoadedModule(g_integrationModule)) {
-        SetErrorMode(previousErrorMode);
+    const ModuleLocation location = {moduleFile, installationDirectory, kInstallationPathCapacity,
+                                     supportDirectory, kSupportPathCapacity};
+    if (!LoadModuleForCall(&g_integrationModule, location))
         return 0;
-    }
 
+    int result = 0;
     if (passArguments == 0) {
-        FARPROC operation = ProcByOrdinal(g_integrationModule, ordinal);
-        if (operation == nullptr)
-            return 0;
-        return ProcAs<ModuleAvailableProc>(operation)();
+        CallModuleOperation(g_integrationModule, ordinal, nullptr, 0, &result);
+        return result;
     }
-
     // A "depend.ini" path that does not fit its buffer is never passed cut:
     // the operation is not called, as if the module lacked it.
     char dependIniPath[256];
     if (!JoinName(dependIniPath, sizeof dependIniPath, supportDirectory, "depend.ini"))
         return 0;
-    FARPROC operation = ProcByOrdinal(g_integrationModule, ordinal);
-    if (operation == nullptr)
-        return 0;
-    return ProcAs<ModuleFileOperationProc>(operation)(installationDirectory, dependIniPath);
+    const char* arguments[] = {installationDirectory, dependIniPath};
+    CallModuleOperation(g_integrationModule, ordinal, arguments, CountOf(arguments), &result);
+    return result;
 }
 
 void FreeIntegrationModule()
 {
-    if (!IsLoadedModule(g_integrationModule))
-        return;
-    FreeLibrary(g_integrationModule);
-    g_integrationModule = nullptr;
+    FreeModuleAfterCall(&g_integrationModule);
 }
 
 namespace {

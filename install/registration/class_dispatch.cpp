@@ -12,89 +12,86 @@
 
 namespace {
 
-int DocumentWriter(const char* section, char* entryText)
-{
-    return WriteDocumentEngineEntries(section, entryText);
-}
-
-int FixedSetWriter(const char* section, char* entryText)
-{
-    return WriteFixedSetEntries(section, entryText);
-}
-
-int MultimediaWriter(const char* section, char* entryText)
-{
-    return WriteMultimediaEntries(section, entryText);
-}
-
-struct ClassWriter {
-    const char* section;
-    int (*write)(const char* section, char* entryText);
+// In the order the setup walks them. Rules: parses its entries, stores the
+// entry's text, needs SetVapiDLL's shell arguments.
+const ClassSection kClassSections[] = {
+    {"VWPINFO", true, false, false, WriteDocumentEngineEntries, &kWordProcessingEngines},
+    {"SPREADSHEETINFO", true, false, false, WriteDocumentEngineEntries, &kSpreadsheetEngines},
+    {"INTERUTILINFO", true, false, false, WriteDocumentEngineEntries, &kArchiveEngines},
+    {"INTERN", false, false, false, WriteFixedSetEntries, nullptr},
+    {"MULTIMEDINFO", false, false, false, WriteMultimediaEntries, nullptr},
+    {"SWPINFO", true, true, false, WriteWordProcessingSourceEntry, nullptr},
+    {"TWPINFO", true, true, false, WriteWordProcessingTargetEntry, nullptr},
+    {"SPICINFO", true, true, false, WritePictureSourceEntries, nullptr},
+    {"TPICINFO", true, true, false, WritePictureTargetEntries, nullptr},
+    {"VIEWENGINEINFO", false, false, true, RegisterShellExtension, nullptr},
 };
 
-const ClassWriter kClassWriters[] = {
-    {"VWPINFO", DocumentWriter},
-    {"SPREADSHEETINFO", DocumentWriter},
-    {"INTERUTILINFO", DocumentWriter},
-    {"INTERN", FixedSetWriter},
-    {"MULTIMEDINFO", MultimediaWriter},
-    {"SPICINFO", WritePictureSourceEntries},
-    {"TPICINFO", WritePictureTargetEntries},
-    {"SWPINFO", WriteWordProcessingSourceEntry},
-    {"TWPINFO", WriteWordProcessingTargetEntry},
-};
-
-ClassEntryResult FromWriter(int result)
+// SetVapiDLL and SetOEMVapi answer -1 for an entry that was not registered.
+int ExportResult(ClassEntryResult result)
 {
-    return result != 0 ? ClassEntryResult::Registered : ClassEntryResult::Failed;
+    return result == ClassEntryResult::Failed ? -1 : 1;
 }
 
 }  // namespace
 
-ClassEntryResult RegisterClassEntry(const char* section, char* entryText, bool withShell,
-                                    int shellMode, const char* moduleDirectory)
+const ClassSection* FindClassSection(const char* name)
 {
-    for (const ClassWriter& writer : kClassWriters) {
-        if (TextEquals(section, writer.section))
-            return FromWriter(writer.write(section, entryText));
+    for (const ClassSection& section : kClassSections) {
+        if (TextEquals(name, section.name))
+            return &section;
     }
-    if (withShell && TextEquals(section, "VIEWENGINEINFO"))
-        return FromWriter(RegisterShellExtension(section, entryText, shellMode, moduleDirectory));
-    return ClassEntryResult::NotHandled;
+    return nullptr;
+}
+
+bool ParseClassEntry(ClassEntry& entry)
+{
+    return !entry.section->parsesEntry || ParseComponentEntry(entry.text, &entry.fields);
+}
+
+ClassEntryResult WriteClassEntry(ClassEntry& entry)
+{
+    if (entry.section->storesEntryText && IsLongerThanAnEntry(entry.text))
+        return ClassEntryResult::Failed;
+    return entry.section->write(entry) != 0 ? ClassEntryResult::Registered
+                                            : ClassEntryResult::Failed;
 }
 
 // Arguments 1 and 5 are the script's own and are not read.
-extern "C" int WINAPI SetVapiDLL(DWORD, int setupType, const char* section, int* selected, DWORD,
-                                 int entryIndex, const char* iniFile, int shellMode,
+extern "C" int WINAPI SetVapiDLL(DWORD, int setupType, const char* sectionName, int* selected,
+                                 DWORD, int entryIndex, const char* iniFile, int shellMode,
                                  const char* moduleDirectory)
 {
     *selected = 1;
     char entryText[kEntryReadCapacity];
-    if (!ReadComponentEntryText(iniFile, section, entryIndex, entryText))
+    if (!ReadComponentEntryText(iniFile, sectionName, entryIndex, entryText))
         return 0;
+    const ClassSection* section = FindClassSection(sectionName);
+    ClassEntry entry = {section, entryText, {}, shellMode, moduleDirectory};
     // An entry of a parsed section that the parser refuses is no entry, as
     // IncludeSet reports it.
-    ComponentEntry entry;
-    if (IsParsedSection(section) && !ParseComponentEntry(entryText, &entry))
+    if (section != nullptr && !ParseClassEntry(entry))
         return 0;
 
     if ((setupType == 1 || setupType == 2) &&
-        IsLeftOutOfSetup(iniFile, section, entryIndex, setupType == 2))
+        IsLeftOutOfSetup(iniFile, sectionName, entryIndex, setupType == 2))
         *selected = 0;
-    if (*selected == 0)
+    if (*selected == 0 || section == nullptr)
         return 1;
-
-    return RegisterClassEntry(section, entryText, true, shellMode, moduleDirectory) ==
-                   ClassEntryResult::Failed
-               ? -1
-               : 1;
+    return ExportResult(WriteClassEntry(entry));
 }
 
 // Arguments 3 to 6 are the script's own and are not read.
-extern "C" int WINAPI SetOEMVapi(const char* section, char* entryText, const char*, DWORD, DWORD,
-                                 const char*)
+extern "C" int WINAPI SetOEMVapi(const char* sectionName, char* entryText, const char*, DWORD,
+                                 DWORD, const char*)
 {
-    if (TextEquals(section, "TOOLBAR"))
+    if (TextEquals(sectionName, "TOOLBAR"))
         return -1;
-    return RegisterClassEntry(section, entryText, false, 0, "") == ClassEntryResult::Failed ? -1 : 1;
+    const ClassSection* section = FindClassSection(sectionName);
+    if (section == nullptr || section->needsShellArguments)
+        return 1;
+    ClassEntry entry = {section, entryText, {}, 0, ""};
+    if (!ParseClassEntry(entry))
+        return -1;
+    return ExportResult(WriteClassEntry(entry));
 }

@@ -1,10 +1,16 @@
 // Registration of one component entry by its class section.
 #pragma once
 
-enum class ClassEntryResult { Registered, Failed, NotHandled };
+#include "registration/class_sections.h"
 
-// Calls the writer of the section (exact name, letter case included) with
-// the entry text, which the converter writers may rewrite in place.
-// "VIEWENGINEINFO" is handled only when withShell is set.
-ClassEntryResult RegisterClassEntry(const char* section, char* entryText, bool withShell,
-                                    int shellMode, const char* moduleDirectory);
+enum class ClassEntryResult { Registered, Failed };
+
+// Parses entry.text into entry.fields where its section parses entries;
+// false when the parser refuses it (no entry). Sections that do not parse
+// their entries take every text.
+bool ParseClassEntry(ClassEntry& entry);
+
+// Hands a parsed entry to its section's writer. An entry whose section
+// stores its text and that is too long to be stored whole fails, with
+// nothing written.
+ClassEntryResult WriteClassEntry(ClassEntry& entry);

@@ -79,7 +79,7 @@ enum class StoredEntry { Absent, Read, Unreadable };
 StoredEntry ReadStoredEntry(const char* key, const char* name, char (&text)[kComponentEntryCapacity])
 {
     HKEY opened;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+    if (!OpenRegistryKey(HKEY_LOCAL_MACHINE, key, KEY_QUERY_VALUE, &opened))
         return StoredEntry::Absent;
     DWORD type = REG_NONE;
     DWORD count = sizeof text;
@@ -99,25 +99,61 @@ StoredEntry ReadStoredEntry(const char* key, const char* name, char (&text)[kCom
     return StoredEntry::Read;
 }
 
-// Marks formatNumber as a conversion target in key: the stored entry keeps
-// its text and source flag and gets target flag 1; without one, the setup
-// entry is stored with flags 0 and 1.
-int RegisterConverterTarget(const char* key, char* setupText, const ComponentEntry& setupEntry)
+// A converter entry's text with the flags it holds.
+struct ConverterText {
+    char* text;
+    int formatNumber;
+    int sourceFlag;
+    int targetFlag;
+};
+
+struct ConverterFlags {
+    int source;
+    int target;
+};
+
+const ConverterFlags kSourceSide = {1, 0};
+
+ConverterText ConverterTextOf(ClassEntry& entry)
+{
+    return {entry.text, entry.fields.formatNumber, entry.fields.sourceFlag, entry.fields.targetFlag};
+}
+
+// Writes the text under "%d" of its format number in key (below
+// HKEY_LOCAL_MACHINE), its flags first set to the wanted ones when the
+// text's differ; a format 128 entry brings the fixed cursor/icon entry "133"
+// with it. Returns 1, or 0 when the key could not be created.
+int RegisterConverterEntry(const char* key, const ConverterText& converter, ConverterFlags wanted)
+{
+    if (wanted.source != converter.sourceFlag || wanted.target != converter.targetFlag)
+        SetEntryFlags(converter.text, wanted.source, wanted.target);
+    char name[16];
+    FormatText(name, sizeof name, "%d", converter.formatNumber);
+    int result = WriteRegString(key, name, converter.text);
+    if (converter.formatNumber == 128)
+        WriteRegString(key, "133", kCursorIconEntry);
+    return result;
+}
+
+// Marks the entry's format as a conversion target in key: the stored entry
+// keeps its text and source flag and gets target flag 1; without one, the
+// setup entry is stored with flags 0 and 1.
+int RegisterConverterTarget(const char* key, ClassEntry& entry)
 {
     char name[16];
-    FormatText(name, sizeof name, "%d", setupEntry.formatNumber);
+    FormatText(name, sizeof name, "%d", entry.fields.formatNumber);
     char storedText[kComponentEntryCapacity];
     switch (ReadStoredEntry(key, name, storedText)) {
     case StoredEntry::Read: {
         ComponentEntry stored;
         if (!ParseComponentEntry(storedText, &stored))
             return 0;  // not an entry this setup can merge into: left as it is
-        return RegisterConverterEntry(key, storedText, stored.formatNumber, stored.sourceFlag, 1,
-                                      stored.sourceFlag, stored.targetFlag);
+        const ConverterText converter = {storedText, stored.formatNumber, stored.sourceFlag,
+                                         stored.targetFlag};
+        return RegisterConverterEntry(key, converter, {stored.sourceFlag, 1});
     }
     case StoredEntry::Absent:
-        return RegisterConverterEntry(key, setupText, setupEntry.formatNumber, 0, 1,
-                                      setupEntry.sourceFlag, setupEntry.targetFlag);
+        return RegisterConverterEntry(key, ConverterTextOf(entry), {0, 1});
     case StoredEntry::Unreadable:
         break;
     }
@@ -126,74 +162,40 @@ int RegisterConverterTarget(const char* key, char* setupText, const ComponentEnt
 
 }  // namespace
 
-int RegisterConverterEntry(const char* key, char* text, int formatNumber, int wantedSource,
-                           int wantedTarget, int textSource, int textTarget)
+int WritePictureSourceEntries(ClassEntry& entry)
 {
-    if (wantedSource != textSource || wantedTarget != textTarget)
-        SetEntryFlags(text, wantedSource, wantedTarget);
-    char name[16];
-    FormatText(name, sizeof name, "%d", formatNumber);
-    int result = WriteRegString(key, name, text);
-    if (formatNumber == 128)
-        WriteRegString(key, "133", kCursorIconEntry);
-    return result;
-}
-
-// The converter writers store the entry's text itself: one longer than 511
-// characters, seen only in part, is refused rather than stored cut.
-static bool ParseStorableEntry(const char* entryText, ComponentEntry* entry)
-{
-    return !IsLongerThanAnEntry(entryText) && ParseComponentEntry(entryText, entry);
-}
-
-int WritePictureSourceEntries(const char*, char* entryText)
-{
-    ComponentEntry entry;
-    if (!ParseStorableEntry(entryText, &entry))
-        return 0;
+    const ComponentEntry& fields = entry.fields;
     int result = 1;
-    if (entry.imageFlag != 0) {
-        if (entry.formatNumber != 6)
-            RegisterConverterEntry(kImageConverterKey, entryText, entry.formatNumber, 1, 0,
-                                   entry.sourceFlag, entry.targetFlag);
+    if (fields.imageFlag != 0) {
+        if (fields.formatNumber != 6)
+            RegisterConverterEntry(kImageConverterKey, ConverterTextOf(entry), kSourceSide);
         WriteFormatRows(kVapiKey, RowsOf(kPictureEngineNameRows), 0, false);
-        const FormatRows& format = PictureFormatOf(entry.formatNumber);
-        result = WriteFormatRows(kVapiKey, format.rows, entry.formatNumber, format.stopAtFailure);
+        const FormatRows& format = PictureFormatOf(fields.formatNumber);
+        result = WriteFormatRows(kVapiKey, format.rows, fields.formatNumber, format.stopAtFailure);
     }
-    if (entry.graphicsFlag != 0 && !IsGraphicsExclusion(entry.formatNumber)) {
-        RegisterConverterEntry(kGraphicsConverterKey, entryText, entry.formatNumber, 1, 0,
-                               entry.sourceFlag, entry.targetFlag);
-        result = WriteFormatRows(kVapiKey, RowsOf(kGraphicsEngineRows), entry.formatNumber, false);
+    if (fields.graphicsFlag != 0 && !IsGraphicsExclusion(fields.formatNumber)) {
+        RegisterConverterEntry(kGraphicsConverterKey, ConverterTextOf(entry), kSourceSide);
+        result = WriteFormatRows(kVapiKey, RowsOf(kGraphicsEngineRows), fields.formatNumber, false);
     }
     return result;
 }
 
-int WritePictureTargetEntries(const char*, char* entryText)
+int WritePictureTargetEntries(ClassEntry& entry)
 {
-    ComponentEntry entry;
-    if (!ParseStorableEntry(entryText, &entry))
-        return 0;
     int result = 1;
-    if (entry.imageFlag != 0)
-        result = RegisterConverterTarget(kImageConverterKey, entryText, entry);
-    if (entry.graphicsFlag != 0)
-        result = RegisterConverterTarget(kGraphicsConverterKey, entryText, entry);
+    if (entry.fields.imageFlag != 0)
+        result = RegisterConverterTarget(kImageConverterKey, entry);
+    if (entry.fields.graphicsFlag != 0)
+        result = RegisterConverterTarget(kGraphicsConverterKey, entry);
     return result;
 }
 
-int WriteWordProcessingSourceEntry(const char*, char* entryText)
+int WriteWordProcessingSourceEntry(ClassEntry& entry)
 {
-    ComponentEntry entry;
-    if (!ParseStorableEntry(entryText, &entry))
-        return 0;
-    return RegisterConverterEntry(kWordProcessingConverterKey, entryText, entry.formatNumber, 1, 0,
-                                  entry.sourceFlag, entry.targetFlag);
+    return RegisterConverterEntry(kWordProcessingConverterKey, ConverterTextOf(entry), kSourceSide);
 }
 
-int WriteWordProcessingTargetEntry(const char*, char* entryText)
+int WriteWordProcessingTargetEntry(ClassEntry& entry)
 {
-    ComponentEntry entry;
-    if (!ParseStorableEntry(entryText, &entry))
-        return 0;
-    return RegisterConverterTarget(kWordProcessingConverterKey, entryText, entry);
+    return RegisterConverterTarget(kWordProcessingConverterKey, entry);
 }

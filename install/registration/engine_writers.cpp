@@ -24,19 +24,6 @@ const ValueRow kWorkbookSectionRows[] = {
     {"sxwkbve.dll", "sxWKBVIEW"},
 };
 
-struct EngineSection {
-    const char* name;
-    RowSpan fixedRows;
-    // The entry of a format without special rows: its code and the engine.
-    ValueRow formatRow;
-};
-
-const EngineSection kEngineSections[] = {
-    {"VWPINFO", RowsOf(kDocumentSectionRows), {"%d", kDocEngine}},
-    {"SPREADSHEETINFO", RowsOf(kWorkbookSectionRows), {"%d.2.0", kWorkbookEngine}},
-    {"INTERUTILINFO", RowsOf(kWorkbookSectionRows), {"%d", "zip 0 sxwkbve.dll"}},
-};
-
 // Formats whose entries are the same from whichever of the three sections.
 const ValueRow kFormatMinus1Rows[] = {{"-1", kTextEngine}};
 const ValueRow kFormat2Rows[] = {{"2", kTextEngine}};
@@ -109,34 +96,30 @@ const ValueRow kMultimediaEngineRows[] = {
 
 const char kProductInformationUrl[] = "http://www.example.com/quorvane/sorbix/\n";
 
-int WriteDocumentEngineEntries(const char* section, const char* entryText)
-{
-    const EngineSection* engine = nullptr;
-    for (const EngineSection& candidate : kEngineSections) {
-        if (TextEquals(section, candidate.name))
-            engine = &candidate;
-    }
-    ComponentEntry entry;
-    if (engine == nullptr || !ParseComponentEntry(entryText, &entry))
-        return 0;
+const EngineSection kWordProcessingEngines = {RowsOf(kDocumentSectionRows), {"%d", kDocEngine}};
+const EngineSection kSpreadsheetEngines = {RowsOf(kWorkbookSectionRows), {"%d.2.0", kWorkbookEngine}};
+const EngineSection kArchiveEngines = {RowsOf(kWorkbookSectionRows), {"%d", "zip 0 sxwkbve.dll"}};
 
-    WriteFormatRows(kVapiKey, engine->fixedRows, 0, false);
+int WriteDocumentEngineEntries(ClassEntry& entry)
+{
+    const EngineSection& engines = *entry.section->engines;
+    WriteFormatRows(kVapiKey, engines.fixedRows, 0, false);
     const FormatRows* special =
-        FindFormatRows(kSpecialFormats, CountOf(kSpecialFormats), entry.formatNumber);
+        FindFormatRows(kSpecialFormats, CountOf(kSpecialFormats), entry.fields.formatNumber);
     if (special != nullptr)
-        WriteFormatRows(kVapiKey, special->rows, entry.formatNumber, false);
+        WriteFormatRows(kVapiKey, special->rows, entry.fields.formatNumber, false);
     else
-        WriteFormatRows(kVapiKey, RowSpan{&engine->formatRow, 1}, entry.formatNumber, false);
+        WriteFormatRows(kVapiKey, RowSpan{&engines.formatRow, 1}, entry.fields.formatNumber, false);
     return 1;
 }
 
-int WriteFixedSetEntries(const char*, const char*)
+int WriteFixedSetEntries(ClassEntry&)
 {
     WriteFormatRows(kVapiKey, RowsOf(kFixedSetRows), 0, false);
     return 1;
 }
 
-int WriteMultimediaEntries(const char*, const char*)
+int WriteMultimediaEntries(ClassEntry&)
 {
     if (WriteFormatRows(kGeneralKey, RowsOf(kMultimediaGeneralRows), 0, true) == 0)
         return 0;

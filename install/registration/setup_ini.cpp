@@ -5,6 +5,7 @@
 #include "common/profile_access.h"
 #include "common/text.h"
 #include "install/install_exports.h"
+#include "registration/class_dispatch.h"
 #include "registration/component_entry.h"
 
 namespace {
@@ -49,18 +50,6 @@ bool IsLeftOutOfSetup(const char* iniFile, const char* section, int index, bool 
     return TextEqualsNoCase(value, "U");
 }
 
-bool IsParsedSection(const char* section)
-{
-    static const char* const kParsedSections[] = {
-        "VWPINFO", "SWPINFO", "TWPINFO", "SPICINFO", "TPICINFO", "SPREADSHEETINFO", "INTERUTILINFO",
-    };
-    for (const char* parsed : kParsedSections) {
-        if (TextEquals(section, parsed))
-            return true;
-    }
-    return false;
-}
-
 // The first argument is the script's own and is not read.
 extern "C" int WINAPI IncludeSet(DWORD, IncludeSetRecord* record)
 {
@@ -75,9 +64,10 @@ extern "C" int WINAPI IncludeSet(DWORD, IncludeSetRecord* record)
 
     // In a parsed section an entry the parser refuses (too long, or fewer
     // than ten fields) counts as missing, whatever the setup type.
-    bool parsed = IsParsedSection(record->section);
-    ComponentEntry entry;
-    if (parsed && !ParseComponentEntry(entryText, &entry))
+    const ClassSection* section = FindClassSection(record->section);
+    bool parsed = section != nullptr && section->parsesEntry;
+    ClassEntry entry = {section, entryText, {}, 0, ""};
+    if (parsed && !ParseClassEntry(entry))
         return -1;
 
     if (record->setupType == 0)
@@ -89,8 +79,8 @@ extern "C" int WINAPI IncludeSet(DWORD, IncludeSetRecord* record)
     if (!parsed)
         return result;
 
-    CopyText(record->extension, sizeof record->extension, entry.extension);
-    record->listedFormat = IsListedFormat(entry.formatNumber) ? 1 : 0;
-    record->category30 = entry.category == 30 ? 1 : 0;
+    CopyText(record->extension, sizeof record->extension, entry.fields.extension);
+    record->listedFormat = IsListedFormat(entry.fields.formatNumber) ? 1 : 0;
+    record->category30 = entry.fields.category == 30 ? 1 : 0;
     return result;
 }

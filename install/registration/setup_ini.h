@@ -17,8 +17,3 @@ bool ReadComponentEntryText(const char* iniFile, const char* section, int index,
 // The selection test: reads "Info%dCompact" when compact, else
 // "Info%dTypical", and answers true (left out) exactly when it is "U" or "u".
 bool IsLeftOutOfSetup(const char* iniFile, const char* section, int index, bool compact);
-
-// The sections whose entries are parsed: "VWPINFO", "SWPINFO", "TWPINFO",
-// "SPICINFO", "TPICINFO", "SPREADSHEETINFO", "INTERUTILINFO" (exactly, letter
-// case included).
-bool IsParsedSection(const char* section);

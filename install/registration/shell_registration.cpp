@@ -1,5 +1,6 @@
 #include "registration/shell_registration.h"
 
+#include "common/registry_access.h"
 #include "common/text.h"
 #include "frame/registry.h"
 #include "frame/registry_layout.h"
@@ -46,7 +47,7 @@ const ShellKey kShellKeys[] = {
 HKEY CreateKey(HKEY root, const char* path)
 {
     HKEY key;
-    if (!CreateWritableKeyUnasked(root, path, &key))
+    if (!CreateWritableKey(root, path, &key))
         return nullptr;
     return key;
 }
@@ -71,8 +72,10 @@ void WriteOptionTab(HKEY key, const char* valueName, const char* number)
         SetStringValue(key, valueName, data);
 }
 
-int RegisterShellExtension(const char*, const char*, int shellMode, const char* moduleDirectory)
+int RegisterShellExtension(ClassEntry& entry)
 {
+    const int shellMode = entry.shellMode;
+    const char* moduleDirectory = entry.moduleDirectory;
     for (const ShellKey& shellKey : kShellKeys) {
         HKEY key = CreateKey(HKEY_LOCAL_MACHINE, shellKey.table.subKey);
         if (key == nullptr)
@@ -108,7 +111,8 @@ int RegisterShellExtension(const char*, const char*, int shellMode, const char* 
     key = CreateKey(HKEY_CLASSES_ROOT, kContextMenuHandlerKey);
     if (key == nullptr)
         return 0;
-    RegSetValueExA(key, "", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 0);
+    // The handler key's default value: an empty text stored as no bytes.
+    SetRegistryValue(key, "", REG_SZ, "", 0);
     RegCloseKey(key);
     return 1;
 }

@@ -3,6 +3,8 @@
 // Windows NT 4 test.
 #include <windows.h>
 
+#include "common/registry_access.h"
+
 #include "frame/module_state.h"
 #include "frame/registry.h"
 #include "frame/registry_layout.h"
@@ -21,8 +23,7 @@ static_assert(sizeof(OSVERSIONINFOA) == 148, "the version query of Windows 95 an
 extern "C" int WINAPI HaveRegRights(const char* resourceDirectory)
 {
     HKEY software;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSoftwareKey, 0, KEY_ALL_ACCESS, &software) ==
-        ERROR_SUCCESS) {
+    if (OpenRegistryKey(HKEY_LOCAL_MACHINE, kSoftwareKey, KEY_ALL_ACCESS, &software)) {
         RegCloseKey(software);
         return 1;
     }

@@ -61,10 +61,10 @@ HKEY OpenKeyPath(HKEY root, const char* path)
         if (length == 0)
             continue;
         HKEY next;
-        LONG opened = RegOpenKeyExA(current, component, 0, KEY_READ, &next);
+        bool opened = OpenRegistryKey(current, component, KEY_READ, &next);
         if (current != root)
             RegCloseKey(current);
-        if (opened != ERROR_SUCCESS)
+        if (!opened)
             return nullptr;
         current = next;
     }

@@ -13,11 +13,16 @@ const char kViewersHandlerModule[] = "sxmscah.dll";
 // not kept, and so not replaced.
 const DWORD kHandlerCapacity = 1024;
 
+// Follows the data of a value read: a text stored without its terminating
+// zero must not be followed by one when it is stored again, or the system
+// counts that zero in (see SetRegistryValue).
+const char kAfterTheData = '\x7F';
+
 struct StoredValue {
     ReadOutcome outcome;
     DWORD type;
     DWORD size;
-    char bytes[kHandlerCapacity + 1];  // room for a terminating zero of our own
+    char bytes[kHandlerCapacity + 1];  // the data, then kAfterTheData
 };
 
 void ReadStoredValue(HKEY key, const char* name, StoredValue& value)
@@ -27,7 +32,9 @@ void ReadStoredValue(HKEY key, const char* name, StoredValue& value)
     value.outcome = QueryRegistryValue(key, name, &value.type, value.bytes, &value.size);
     if (value.outcome == ReadOutcome::Whole && value.size > kHandlerCapacity)
         value.outcome = ReadOutcome::NotWhole;
-    value.bytes[value.outcome == ReadOutcome::Whole ? value.size : 0] = '\0';
+    if (value.outcome != ReadOutcome::Whole)
+        value.size = 0;
+    value.bytes[value.size] = kAfterTheData;
 }
 
 // The viewer's handler names its module, in whatever letter case.
@@ -36,11 +43,14 @@ bool IsViewersHandler(const StoredValue& handler)
     if (handler.outcome != ReadOutcome::Whole)
         return false;
     char lowered[kHandlerCapacity + 1];
-    CopyText(lowered, sizeof lowered, handler.bytes);
+    for (DWORD i = 0; i < handler.size; ++i)
+        lowered[i] = handler.bytes[i];
+    lowered[handler.size] = '\0';
     LowerAscii(lowered);
     return FindSubtext(lowered, kViewersHandlerModule) != nullptr;
 }
 
+// Stores the value as it was read: type, byte count and bytes.
 LONG Store(HKEY key, const char* name, const StoredValue& value)
 {
     return SetRegistryValue(key, name, value.type, value.bytes, value.size);
@@ -52,9 +62,25 @@ bool KeepOtherHandler(HKEY key)
 {
     StoredValue handler;
     ReadStoredValue(key, kHandlerValueName, handler);
-    if (handler.outcome == ReadOutcome::Missing || IsViewersHandler(handler))
-        return true;
-    if (handler.outcome != ReadOutcome::Whole)
+    if (IsViewersHandler(handler))
+        return true;  // a second install: the first one's copy stays
+    if (handler.outcome == ReadOutcome::NotWhole)
+        return false;
+
+    StoredValue kept;
+    ReadStoredValue(key, kKeptHandlerName, kept);
+    if (handler.outcome == ReadOutcome::Missing) {
+        // Nothing to keep. A copy found under the backup name backs up
+        // nothing (an older install's or one made by hand); left there,
+        // deinstall would give it back as a handler the user never had.
+        // A value longer than any copy install makes is not ours, stays,
+        // and is never given back.
+        return kept.outcome != ReadOutcome::Whole ||
+               RegDeleteValueA(key, kKeptHandlerName) == ERROR_SUCCESS;
+    }
+    // The backup name held by a value that is not ours: the handler cannot
+    // be kept without losing that value, so neither is touched.
+    if (kept.outcome == ReadOutcome::NotWhole)
         return false;
     return Store(key, kKeptHandlerName, handler) == ERROR_SUCCESS;
 }
@@ -70,9 +96,9 @@ bool GiveHandlerBack(HKEY key)
     StoredValue kept;
     ReadStoredValue(key, kHandlerValueName, handler);
     ReadStoredValue(key, kKeptHandlerName, kept);
-    if (kept.outcome == ReadOutcome::NotWhole)
-        return false;  // not ours to read whole: both stay as they are
 
+    // Only a whole copy is ours to give back or drop; a longer value under
+    // the backup name is not ours and stays as it is.
     bool changed = false;
     bool failed = false;
     if (IsViewersHandler(handler)) {

@@ -7,8 +7,11 @@
 #include <windows.h>
 
 // Keeps the handler found in key, type and bytes as stored, unless it is the
-// viewer's own; false when it could not be kept whole (nothing is written
-// then).
+// viewer's own, in "Sorbix Backup - CustomAttachmentHandler". With no
+// handler there, a copy found under that name backs up nothing and is
+// dropped. False when the handler could not be kept whole, or the backup
+// name holds a value longer than any copy (not ours): nothing is written
+// then.
 bool KeepOtherHandler(HKEY key);
 
 // Sets the viewer's handler; RegSetValueExA's status.
@@ -16,7 +19,8 @@ LONG SetViewersHandler(HKEY key, const char* handlerValue);
 
 // Takes the viewer's handler out of key: the kept handler goes back in its
 // place, else the value is deleted; a handler that is not the viewer's
-// stays, and the kept copy is dropped either way. True when something was
-// changed and every change succeeded; false when there was nothing to do or
-// a change failed.
+// stays, and the kept copy is dropped either way. A value under the backup
+// name longer than any copy is not ours: never given back, never dropped.
+// True when something was changed and every change succeeded; false when
+// there was nothing to do or a change failed.
 bool GiveHandlerBack(HKEY key);

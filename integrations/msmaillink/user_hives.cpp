@@ -166,10 +166,26 @@ bool EditAndSaveHive(const HivePaths& paths, UserHiveStep step, void* context)
     return true;
 }
 
+// A scratch key left mounted (by a setup that ended in the middle of the
+// pass, or on Wine by a load that failed) would make every later load fail;
+// it is unmounted first. False when it is there and cannot be unmounted.
+bool ScratchKeyFree()
+{
+    HKEY key;
+    LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTemporaryKey, 0, KEY_QUERY_VALUE, &key);
+    if (opened == ERROR_FILE_NOT_FOUND)
+        return true;
+    if (opened == ERROR_SUCCESS)
+        RegCloseKey(key);
+    return RegUnLoadKeyA(HKEY_LOCAL_MACHINE, kTemporaryKey) == ERROR_SUCCESS;
+}
+
 // One user's hive: scratch name, mounted, edited, written back, unmounted.
 // Every failure after the move puts the hive back at its own path.
 EntryOutcome ServeUserHive(const HivePaths& paths, UserHiveStep step, void* context)
 {
+    if (!ScratchKeyFree())
+        return kNextEntry;
     if (FileExists(paths.scratch))
         return kNextEntry;  // never overwrite a scratch file left behind
     if (!MoveFileA(paths.hive, paths.scratch))
@@ -177,6 +193,7 @@ EntryOutcome ServeUserHive(const HivePaths& paths, UserHiveStep step, void* cont
 
     LONG loaded = RegLoadKeyA(HKEY_LOCAL_MACHINE, kTemporaryKey, paths.scratch);
     if (loaded != ERROR_SUCCESS) {
+        ScratchKeyFree();  // what a failed load may leave mounted (Wine)
         PutHiveBack(paths);
         return loaded == ERROR_PRIVILEGE_NOT_HELD ? kRightsMissing : kNextEntry;
     }
@@ -193,13 +210,30 @@ EntryOutcome ServeUserHive(const HivePaths& paths, UserHiveStep step, void* cont
     return kNextEntry;
 }
 
-bool EnablePrivilege(HANDLE token, const LUID& privilege)
+// Enables one privilege; previous receives what the call changed (nothing
+// when the privilege was enabled already), to be put back when the pass ends.
+bool EnablePrivilege(HANDLE token, const LUID& privilege, TOKEN_PRIVILEGES& previous)
 {
     TOKEN_PRIVILEGES enabled;
     enabled.PrivilegeCount = 1;
     enabled.Privileges[0].Luid = privilege;
     enabled.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    return AdjustTokenPrivileges(token, FALSE, &enabled, sizeof enabled, nullptr, nullptr) != FALSE;
+    DWORD previousSize = 0;
+    if (!AdjustTokenPrivileges(token, FALSE, &enabled, sizeof enabled, &previous, &previousSize)) {
+        previous.PrivilegeCount = 0;
+        return false;
+    }
+    return true;
+}
+
+// Puts back what the enabling calls changed, last first, so that the setup
+// program keeps the privileges it had enabled for steps of its own.
+void PutPrivilegesBack(HANDLE token, TOKEN_PRIVILEGES* previous, int count)
+{
+    for (int i = count; i-- > 0;) {
+        if (previous[i].PrivilegeCount != 0)
+            AdjustTokenPrivileges(token, FALSE, &previous[i], 0, nullptr, nullptr);
+    }
 }
 
 // Tells the user that only the current user will be served.
@@ -224,11 +258,11 @@ void ShowRightsMessage(int installing)
 
 // Runs the pass over the search with the privileges looked up; true when it
 // ended for want of rights (the message is then due).
-bool VisitUserHives(HiveSearch& search, HANDLE token, const LUID* privileges, UserHiveStep step,
-                    void* context)
+bool VisitUserHives(HiveSearch& search, HANDLE token, const LUID* privileges,
+                    TOKEN_PRIVILEGES* previous, UserHiveStep step, void* context)
 {
     for (int i = 0; i < kPassPrivilegeCount; ++i) {
-        if (!EnablePrivilege(token, privileges[i]))
+        if (!EnablePrivilege(token, privileges[i], previous[i]))
             return true;
     }
     do {
@@ -260,9 +294,14 @@ void ForEachUserHive(void* context, UserHiveStep step, int installing)
         lookedUp = LookupPrivilegeValueA(nullptr, kPassPrivileges[i], &privileges[i]) != FALSE;
 
     if (lookedUp) {
-        if (VisitUserHives(search, token, privileges, step, context))
+        // Whatever way the pass ends (a step that raised an exception is
+        // caught inside it), the token is put back as the pass found it.
+        TOKEN_PRIVILEGES previous[kPassPrivilegeCount];
+        for (int i = 0; i < kPassPrivilegeCount; ++i)
+            previous[i].PrivilegeCount = 0;
+        if (VisitUserHives(search, token, privileges, previous, step, context))
             ShowRightsMessage(installing);
-        AdjustTokenPrivileges(token, TRUE, nullptr, 0, nullptr, nullptr);
+        PutPrivilegesBack(token, previous, kPassPrivilegeCount);
     }
     CloseHandle(token);
     FindClose(search.handle);

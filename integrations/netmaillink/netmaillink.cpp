@@ -47,6 +47,26 @@ bool ReadViewer(const char* section, const char* file, char (&value)[kValueSize]
            ReadOutcome::NotWhole;
 }
 
+// Reads the "default" viewer twice: a read that fails answers an empty text
+// as if the entry were absent, and taking that for "absent" would overwrite
+// or drop a command with no backup. Only two reads that agree count; false
+// when they do not, or when the value is too long to read whole.
+bool ReadViewerConfirmed(const char* section, const char* file, char (&value)[kValueSize])
+{
+    char again[kValueSize];
+    return ReadViewer(section, file, value) && ReadViewer(section, file, again) &&
+           TextEquals(value, again);
+}
+
+// Writes the "default" viewer and reads it back: true only when the file
+// holds text afterwards.
+bool WriteViewerConfirmed(const char* section, const char* file, const char* text)
+{
+    char written[kValueSize];
+    return WritePrivateProfileStringA(section, kDefaultKey, text, file) &&
+           ReadViewer(section, file, written) && TextEquals(written, text);
+}
+
 // Whether a command runs the viewer: "sorbix" in it, letter case aside.
 bool NamesTheViewer(const char* command)
 {
@@ -75,19 +95,21 @@ extern "C" int WINAPI DRIntAvaliable()
 extern "C" int WINAPI DRIntInstall(const char* directory, const char*)
 {
     // Nothing is written unless the whole command fits and the previous one
-    // could be read whole for its backup.
+    // could be read whole, and surely, for its backup.
     char mailIni[MAX_PATH];
     char command[kCommandSize];
     char previous[kValueSize];
     if (!LocateMailIni(mailIni, kStrict) ||
         !JoinName(command, sizeof command, directory, "sorbix.exe") ||
-        !ReadViewer(kViewersSection, mailIni, previous))
+        !ReadViewerConfirmed(kViewersSection, mailIni, previous))
         return 3;
     // The backup is the command as it was, letter case included. A command
     // that already runs the viewer is not backed up, so a second install
-    // keeps the first backup.
-    if (previous[0] != '\0' && !NamesTheViewer(previous))
-        WritePrivateProfileStringA(kBackupSection, kDefaultKey, previous, mailIni);
+    // keeps the first backup. The mail program's command is replaced only
+    // once its backup is in the file.
+    if (previous[0] != '\0' && !NamesTheViewer(previous) &&
+        !WriteViewerConfirmed(kBackupSection, mailIni, previous))
+        return 3;
     WritePrivateProfileStringA(kViewersSection, kDefaultKey, command, mailIni);
     return 3;
 }
@@ -103,10 +125,11 @@ extern "C" int WINAPI DRIntDeinstall(const char*, const char*)
     if (!NamesTheViewer(current))
         return 1;
     // The backup goes back as it stands (an earlier install kept it in small
-    // letters); the backup entry stays, emptied.
-    if (!ReadViewer(kBackupSection, mailIni, backup))
+    // letters); the backup entry stays, emptied, but only once the command is
+    // back in the file: otherwise the next removal gives it back.
+    if (!ReadViewerConfirmed(kBackupSection, mailIni, backup) ||
+        !WriteViewerConfirmed(kViewersSection, mailIni, backup))
         return 1;
-    WritePrivateProfileStringA(kViewersSection, kDefaultKey, backup, mailIni);
     WritePrivateProfileStringA(kBackupSection, kDefaultKey, "", mailIni);
     return 1;
 }

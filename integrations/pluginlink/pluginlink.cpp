@@ -58,8 +58,7 @@ bool CreateKeyPath(char* path, HKEY* result)
             HKEY next;
             bool opened;
             if (key == nullptr) {
-                opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, component, 0, KEY_READ, &next) ==
-                         ERROR_SUCCESS;
+                opened = OpenRegistryKey(HKEY_LOCAL_MACHINE, component, KEY_READ, &next);
             } else {
                 DWORD disposition;
                 opened =

@@ -300,6 +300,42 @@ TEST_F(DetectionTest, ClassRootValuesWithoutTerminatingZeroAreReadWhole)
     }
 }
 
+// "Internal" is compared as the system compares without regard to letter
+// case: every letter of the code page (1252 here) is folded, not only A to
+// Z, and a letter with an accent is still another letter than one without.
+TEST_F(DetectionTest, InternalIgnoresLetterCaseAsTheSystemDoes)
+{
+    ASSERT_EQ(GetACP(), 1252u) << "the cases are written in code page 1252";
+    const struct {
+        const char* what;
+        std::string entry;     // install.ini
+        std::string internal;  // the installation's value
+        int expected;
+    } cases[] = {
+        {"E acute, capital and small", "SORBIX-\xC9", "sorbix-\xE9", 1},
+        {"AE and a ring, capital and small", "SX-\xC6\xC5", "sx-\xE6\xE5", 1},
+        {"Y diaeresis, small and capital", "SX-\xFF", "SX-\x9F", 1},
+        {"an accent makes another letter", "SORBIX-\xC9", "SORBIX-E", 3},
+        {"another letter", "SORBIX-\xC9", "SORBIX-\xC8", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(setup_.File("install.ini"), "[General]\r\nInternal=" + c.entry + "\r\n");
+        // First pass, HKEY_LOCAL_MACHINE.
+        EXPECT_EQ(Detect({{M, kCurrent, "Home", "C:\\Sorbix"},
+                          {M, kCurrent, "Internal", c.internal}},
+                         setup_.Path()),
+                  (Outcome{c.expected, "C:\\Sorbix", "SOFTWARE\\Quorvane", 0}));
+        // Second pass, HKEY_CLASSES_ROOT.
+        EXPECT_EQ(Detect({{C, kCurrent, "Internal", c.internal},
+                          {C, kCurrent, "Home", "D:\\Viewer"}},
+                         setup_.Path()),
+                  (Outcome{c.expected, "D:\\Viewer", "", 1}));
+        EXPECT_EQ(CompareInternal(c.internal.c_str(), setup_.Path().c_str()),
+                  c.expected == 1 ? 0 : 1);
+    }
+}
+
 // CompareInternal reads "install.ini" through a path of at most 511
 // characters; a longer one counts as a missing file.
 TEST(CompareInternalTest, PathAtTheEdgeOfItsBuffer)

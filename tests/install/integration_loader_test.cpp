@@ -154,35 +154,31 @@ TEST_F(IntegrationLoaderTest, ModuleWithoutInstallAndDeinstallIsPassedOver)
     EXPECT_EQ(Recorded("Operation"), "<not recorded>");
 }
 
-TEST_F(IntegrationLoaderTest, PathsAtTheEdgeOfTheirBuffers)
+TEST_F(IntegrationLoaderTest, ModulePathsAtTheEdgeOfTheirBuffers)
 {
-    // support directory + "\" + "probe.dll" must fit 100 bytes: 99 characters.
+    // directory + "\" + "probe.dll" (10 characters) must fit the directory's
+    // buffer: 100 bytes for the support directory, 256 for the installation
+    // directory. A path that does not fit is not tried.
+    enum Place { kSupport, kInstallation };
     const struct {
-        size_t supportLength;
+        Place place;
+        size_t directoryLength;
         int available;
-    } cases[] = {{99 - 10, 1}, {100 - 10, 0}};
+    } cases[] = {
+        {kSupport, 99 - 10, 1},
+        {kSupport, 100 - 10, 0},
+        {kInstallation, 255 - 10, 1},
+        {kInstallation, 256 - 10, 0},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE("support directory of " + std::to_string(c.supportLength) + " characters");
-        ScratchDirectory deep("sup");
-        std::string support = deep.MakeDirectoryOfLength(c.supportLength);
-        CopyFileTo(BinaryFile("probe_module.dll"), support + "\\probe.dll");
-        EXPECT_EQ(Available(installation_.Path(), support), c.available);
-    }
-}
-
-TEST_F(IntegrationLoaderTest, InstallationPathAtTheEdgeOfItsBuffer)
-{
-    // installation directory + "\" + "probe.dll" must fit 256 bytes.
-    const struct {
-        size_t length;
-        int available;
-    } cases[] = {{255 - 10, 1}, {256 - 10, 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE("installation directory of " + std::to_string(c.length) + " characters");
-        ScratchDirectory deep("ins");
-        std::string installation = deep.MakeDirectoryOfLength(c.length);
-        CopyFileTo(BinaryFile("probe_module.dll"), installation + "\\probe.dll");
-        EXPECT_EQ(Available(installation, support_.Path()), c.available);
+        SCOPED_TRACE(std::string(c.place == kSupport ? "support" : "installation") +
+                     " directory of " + std::to_string(c.directoryLength) + " characters");
+        ScratchDirectory deep("deep");
+        std::string directory = deep.MakeDirectoryOfLength(c.directoryLength);
+        CopyFileTo(BinaryFile("probe_module.dll"), directory + "\\probe.dll");
+        int available = c.place == kSupport ? Available(installation_.Path(), directory)
+                                            : Available(directory, support_.Path());
+        EXPECT_EQ(available, c.available);
     }
 }
 

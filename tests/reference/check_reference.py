@@ -6,22 +6,28 @@ arguments" under the section of its DLL) must name an export of that DLL's
 exports.list with that ordinal and argument count, and every export of the
 seven lists must have its heading. The NSIS, Inno Setup and InstallShield
 declarations must declare every export of install.dll with its argument
-count. The string ids the reference lists for "sxinsres.dll" must be exactly
-those of the sample string table."""
+count, and each argument with a type that passes what the export's C
+signature in install/install_exports.h takes: a text, a writable text, a
+32-bit cell, the IncludeSet record or an integer; the InstallShield record
+type must have the record's fields at its offsets. (No InstallShield
+compiler runs here: this check is what stands behind its declarations.) The
+Inno Setup example holds the reference's Inno Setup blocks as they stand. The
+string ids the reference lists for "sxinsres.dll" must be exactly those of
+the sample string table."""
 import os
 import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-LISTS = {
-    "install": "install/exports.list",
-    "eudoralink": "integrations/eudoralink/exports.list",
-    "browserlink": "integrations/browserlink/exports.list",
-    "netmaillink": "integrations/netmaillink/exports.list",
-    "msmaillink": "integrations/msmaillink/exports.list",
-    "pluginlink": "integrations/pluginlink/exports.list",
-    "filemgrlink": "integrations/filemgrlink/exports.list",
-}
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from deliverables import export_lists  # noqa: E402
+LISTS = dict(export_lists())
+# Declarations in the reference's code blocks: the export's name and the
+# parameter list. An Inno Setup function is named by its external clause
+# (the removal's declarations have names of their own).
+NSIS_CALL = r"::(?P<name>\w+)\((?P<params>.*)\)"
+INNO_FUNCTION = r"function \w+\((?P<params>.*?)\): Integer;\s*external '(?P<name>\w+)@"
+INSTALLSHIELD_PROTOTYPE = r"prototype INT install\.(?P<name>\w+)\((?P<params>.*)\);"
 HEADING = re.compile(r"^###\s+(?:[\d.]+\s+)?`(\w+)` — ordinal (\d+), (\d+) arguments?$")
 
 
@@ -67,13 +73,141 @@ def declared_counts(blocks, pattern, count):
     found = {}
     for block in blocks:
         for match in re.finditer(pattern, block):
-            found.setdefault(match.group(1), set()).add(count(match.group(2)))
+            found.setdefault(match.group("name"), set()).add(count(match.group("params")))
     return found
 
 
 def pascal_count(parameters):
     return sum(len(group.split(":")[0].replace("var ", "").split(","))
                for group in split_top_level(parameters, ";"))
+
+
+# The kinds of argument the exports take, from their C types.
+C_KINDS = [
+    (r"^const char\*", "text"),
+    (r"^char\*", "writable text"),
+    (r"^(int|DWORD)\*", "cell"),
+    (r"^IncludeSetRecord\*", "record"),
+    (r"^(int|DWORD|UINT)\b", "integer"),
+]
+
+
+def c_signatures():
+    """Each export's argument kinds, from install/install_exports.h."""
+    header = open(os.path.join(ROOT, "install", "install_exports.h")).read()
+    signatures = {}
+    for name, parameters in re.findall(r"int WINAPI (\w+)\(([^)]*)\);", header):
+        kinds = []
+        for parameter in parameters.split(","):
+            parameter = " ".join(parameter.split())
+            kind = next((k for pattern, k in C_KINDS if re.match(pattern, parameter)), None)
+            kinds.append(kind or "unknown: " + parameter)
+        signatures[name] = kinds
+    return signatures
+
+
+def installshield_kind(parameter):
+    return {"STRING": "text", "BYREF STRING": "writable text", "BYREF INT": "cell",
+            "POINTER": "record", "INT": "integer"}.get(" ".join(parameter.split()), parameter)
+
+
+def pascal_kinds(parameters):
+    kinds = []
+    for group in split_top_level(parameters, ";"):
+        names, _, type_name = group.partition(":")
+        by_reference = names.strip().startswith("var ")
+        type_name = type_name.strip()
+        if type_name == "AnsiString" and not by_reference:
+            kind = "text"
+        elif type_name == "Integer":
+            kind = "cell" if by_reference else "integer"
+        elif type_name == "TIncludeSetRecord" and by_reference:
+            kind = "record"
+        else:
+            kind = group.strip()
+        kinds.extend([kind] * len(names.replace("var ", "").split(",")))
+    return kinds
+
+
+def nsis_kind(argument):
+    argument = argument.strip()
+    for prefix, kind in (("*i", "cell"), ("m", "text"), ("p", "record"), ("i", "integer")):
+        if argument.startswith(prefix + " ") or argument == prefix:
+            return kind
+    return argument
+
+
+def declared_kinds(blocks, pattern, kinds):
+    found = {}
+    for block in blocks:
+        for match in re.finditer(pattern, block):
+            found.setdefault(match.group("name"), []).append(kinds(match.group("params")))
+    return found
+
+
+# What each engine's type can pass where the export takes a kind: Inno
+# Setup and NSIS pass a writable text as their string type, made long
+# enough by the script.
+PASSES = {
+    "NSIS": {"writable text": {"text"}},
+    "Inno Setup": {"writable text": {"text"}},
+    "InstallShield": {},
+}
+
+
+def record_fields():
+    """The IncludeSet record's fields from install_exports.h: (offset, size)."""
+    header = open(os.path.join(ROOT, "install", "install_exports.h")).read()
+    body = re.search(r"struct IncludeSetRecord \{(.*?)\};", header, re.S).group(1)
+    fields, offset = [], 0
+    for kind, _, size in re.findall(r"^\s*(int|char) (\w+)(?:\[(\d+)\])?;", body, re.M):
+        width = 4 if kind == "int" else int(size)
+        fields.append((offset, width))
+        offset += width
+    return fields
+
+
+def installshield_record_fields(blocks):
+    for block in blocks:
+        typedef = re.search(r"typedef INCLUDESETRECORD\s+begin(.*?)end;", block, re.S)
+        if not typedef:
+            continue
+        fields, offset = [], 0
+        for kind, size in re.findall(r"^\s*(INT|STRING)\s+\w+(?:\[(\d+)\])?;", typedef.group(1), re.M):
+            width = 4 if kind == "INT" else int(size or 0)
+            fields.append((offset, width))
+            offset += width
+        return fields
+    return None
+
+
+def check_kinds(text, faults):
+    signatures = c_signatures()
+    engines = {
+        "NSIS": declared_kinds(code_blocks(text, "nsis"), NSIS_CALL,
+                               lambda p: [nsis_kind(a) for a in split_top_level(p, ",")]),
+        "Inno Setup": declared_kinds(code_blocks(text, "pascal"), INNO_FUNCTION,
+                                     pascal_kinds),
+        "InstallShield": declared_kinds(code_blocks(text, "c"), INSTALLSHIELD_PROTOTYPE,
+                                        lambda p: [installshield_kind(a) for a in split_top_level(p, ",")]),
+    }
+    checked = 0
+    for engine, declared in engines.items():
+        for name, declarations in declared.items():
+            wanted = signatures.get(name)
+            if wanted is None:
+                continue
+            for kinds in declarations:
+                for number, (want, have) in enumerate(zip(wanted, kinds), 1):
+                    if have != want and have not in PASSES[engine].get(want, set()):
+                        faults.append(f"{engine}: {name}'s argument {number} is declared as {have}, "
+                                      f"the export takes {want}")
+                checked += 1
+    record = record_fields()
+    if installshield_record_fields(code_blocks(text, "c")) != record:
+        faults.append(f"InstallShield: INCLUDESETRECORD does not lay out the record's fields "
+                      f"(offset, size) {record}")
+    return checked
 
 
 def main():
@@ -112,11 +246,11 @@ def main():
 
     install = exports["install"]
     engines = {
-        "NSIS": declared_counts(code_blocks(text, "nsis"), r"::(\w+)\((.*)\)",
+        "NSIS": declared_counts(code_blocks(text, "nsis"), NSIS_CALL,
                                 lambda p: len(split_top_level(p, ","))),
-        "Inno Setup": declared_counts(code_blocks(text, "pascal"), r"function (\w+)\((.*?)\): Integer;",
+        "Inno Setup": declared_counts(code_blocks(text, "pascal"), INNO_FUNCTION,
                                       pascal_count),
-        "InstallShield": declared_counts(code_blocks(text, "c"), r"prototype INT install\.(\w+)\((.*)\);",
+        "InstallShield": declared_counts(code_blocks(text, "c"), INSTALLSHIELD_PROTOTYPE,
                                          lambda p: len(split_top_level(p, ","))),
     }
     for engine, declared in engines.items():
@@ -130,6 +264,15 @@ def main():
             if name not in install:
                 faults.append(f"{engine}: {name} is no export of install.dll")
 
+    checked = check_kinds(text, faults)
+
+    # The examples use the reference's declarations as they stand.
+    for language, example in (("pascal", "examples/innosetup/sorbix-setup.iss"),):
+        source = open(os.path.join(ROOT, example)).read()
+        for number, block in enumerate(code_blocks(text, language), 1):
+            if block.strip() not in source:
+                faults.append(f"{example} does not hold the reference's {language} block {number} as it stands")
+
     listed = set(int(i) for i in re.findall(r"^\| (\d+) \|", text[text.index("### 3.2"):text.index("### 3.3")],
                                             re.M))
     sample = open(os.path.join(ROOT, "docs", "sxinsres-sample.rc")).read()
@@ -142,7 +285,8 @@ def main():
         print("reference: " + fault)
     if not faults:
         print(f"reference: {len(seen)} export headings and the declarations of "
-              f"{len(install)} exports for {len(engines)} installers agree with the export lists")
+              f"{len(install)} exports for {len(engines)} installers agree with the export lists; "
+              f"the argument types of {checked} declarations with install_exports.h")
     return 1 if faults else 0
 
 

@@ -19,33 +19,6 @@
 namespace whole_setup {
 namespace {
 
-// What the typical setup and the removal leave behind on purpose.
-const char* const kExpectedLeftovers[] = {
-    // The viewer's own configuration: no export of the removal deletes it.
-    "+ key tree HKLM\\SOFTWARE\\Quorvane",
-    "+ key tree HKCR\\SOFTWARE\\Quorvane",
-    "+ key tree HKCR\\CLSID\\{4e8b1d62-7c3a-45f0-9b2d-8a61c0e5f7a4}",
-    "+ key tree HKCR\\*\\shellex\\ContextMenuHandlers\\{4e8b1d62-7c3a-45f0-9b2d-8a61c0e5f7a4}",
-    // File Manager: the add-on key stays, empty, and the INI entry is emptied.
-    "+ key tree HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\File Manager",
-    "+ C:\\windows\\winfile.ini [AddOns] Sorbix=",
-    // Microsoft Mail: the mail key made in a hive that had none stays, empty.
-    "+ key tree Default User's hive\\SOFTWARE",
-    // The browser: the appended type-list entry stays, and so does the
-    // description written for an image type that had none.
-    "+ C:\\windows\\mosaic.ini [Viewers] TYPE3=application/x-sorbix",
-    "+ C:\\windows\\mosaic.ini [MIME Descriptions] image/gif=GIF picture",
-    // Navigator likewise keeps the appended entry, and the description
-    // written for a type whose own viewer it keeps and that had no
-    // description: deinstall gives back only what install backed up.
-    "+ HKCU\\SOFTWARE\\Netscape\\Netscape Navigator\\Viewers : TYPE3 = \"application/x-sorbix\"",
-    "+ HKCU\\SOFTWARE\\Netscape\\Netscape Navigator\\MIME Descriptions : application/msword = \"Word document\"",
-    // The Dralin mail program: the backup section stays with an empty
-    // entry.
-    "+ C:\\Dralin\\maildr.ini [Sorbix Backup - Viewers] [Sorbix Backup - Viewers]",
-    "+ C:\\Dralin\\maildr.ini [Sorbix Backup - Viewers] default=",
-};
-
 class RoundTripTest : public WholeSetupMachineTest {};
 
 TEST_F(RoundTripTest, TheRemovalPutsBackEveryHostSettingAndLeavesOnlyTheKnownLeftovers)
@@ -77,7 +50,7 @@ TEST_F(RoundTripTest, TheRemovalPutsBackEveryHostSettingAndLeavesOnlyTheKnownLef
 
     std::string removalOutput = RunHost("remove.script");
     std::vector<std::string> differences = Snapshot().DifferencesFrom(before);
-    std::vector<std::string> expected(std::begin(kExpectedLeftovers), std::end(kExpectedLeftovers));
+    std::vector<std::string> expected(std::begin(kWholeSetupLeftovers), std::end(kWholeSetupLeftovers));
     std::sort(differences.begin(), differences.end());
     std::sort(expected.begin(), expected.end());
     std::string shown;

@@ -162,7 +162,7 @@ protected:
     {
         return RunProgram("\"" + BinaryFile("setuphost.exe") + "\" --dir \"" + setupPath_ + "\" " + options +
                               (options.empty() ? "" : " ") + "\"" + BinaryFile("roundtrip\\" + script) + "\"",
-                          script);
+                          script + " " + options);
     }
 
     // Runs a command line to its end, with its output in a file; returns the
@@ -224,6 +224,34 @@ protected:
     FixedDirectory profiles_{ProfilesPath()};
     std::string setupPath_ = kSetupDirectory;
     ScratchDirectory work_{"roundtrip"};
+};
+
+// What the typical setup and the removal leave behind on purpose, on the
+// hand-made machine of WholeSetupMachineTest.
+inline const char* const kWholeSetupLeftovers[] = {
+    // The viewer's own configuration: no export of the removal deletes it.
+    "+ key tree HKLM\\SOFTWARE\\Quorvane",
+    "+ key tree HKCR\\SOFTWARE\\Quorvane",
+    "+ key tree HKCR\\CLSID\\{4e8b1d62-7c3a-45f0-9b2d-8a61c0e5f7a4}",
+    "+ key tree HKCR\\*\\shellex\\ContextMenuHandlers\\{4e8b1d62-7c3a-45f0-9b2d-8a61c0e5f7a4}",
+    // File Manager: the add-on key stays, empty, and the INI entry is emptied.
+    "+ key tree HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\File Manager",
+    "+ C:\\windows\\winfile.ini [AddOns] Sorbix=",
+    // Microsoft Mail: the mail key made in a hive that had none stays, empty.
+    "+ key tree Default User's hive\\SOFTWARE",
+    // The browser: the appended type-list entry stays, and so does the
+    // description written for an image type that had none.
+    "+ C:\\windows\\mosaic.ini [Viewers] TYPE3=application/x-sorbix",
+    "+ C:\\windows\\mosaic.ini [MIME Descriptions] image/gif=GIF picture",
+    // Navigator likewise keeps the appended entry, and the description
+    // written for a type whose own viewer it keeps and that had no
+    // description: deinstall gives back only what install backed up.
+    "+ HKCU\\SOFTWARE\\Netscape\\Netscape Navigator\\Viewers : TYPE3 = \"application/x-sorbix\"",
+    "+ HKCU\\SOFTWARE\\Netscape\\Netscape Navigator\\MIME Descriptions : application/msword = \"Word document\"",
+    // The Dralin mail program: the backup section stays with an empty
+    // entry.
+    "+ C:\\Dralin\\maildr.ini [Sorbix Backup - Viewers] [Sorbix Backup - Viewers]",
+    "+ C:\\Dralin\\maildr.ini [Sorbix Backup - Viewers] default=",
 };
 
 // The hand-made machine: a browser in a Mosaic-family file and Netscape
@@ -330,6 +358,7 @@ protected:
     void LayMachineAgain()
     {
         ClearSetupKeys();
+        UnmountTemporaryHive();
         DeleteFileA(profiles_.File("Ana\\NTUSER.DAT").c_str());
         DeleteFileA(profiles_.File("Default User\\NTUSER.DAT").c_str());
         MakeHostApplications();

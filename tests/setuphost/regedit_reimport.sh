@@ -4,14 +4,26 @@
 # --export-reg; Wine's own "regedit /S" imports the file into a clean
 # prefix; there every watched value must equal, type and bytes, what the
 # test prefix held (the host's --diff-from against the state saved there).
-#   regedit_reimport.sh BIN SOURCE_DIR WORK_DIR   (WINEPREFIX: the test prefix)
+#   regedit_reimport.sh BIN SOURCE_DIR WORK_DIR BITS   (WINEPREFIX: the test prefix)
+# BITS (32 or 64) is the build's: the host, reg and regedit of that many bits
+# run, under the Wine of the run (tests/wine/wine.sh), so that all three see
+# the registry view the build's DLLs write (a 32-bit program's
+# HKLM\SOFTWARE lies in the 32-bit view on 64-bit Windows and Wine).
 set -euo pipefail
 bin=$(realpath "$1")
 root=$(realpath "$2")
 work=$(realpath -m "$3")
+bits=$4
 : "${WINEPREFIX:?the test prefix}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
+source "$root/tests/wine/wine.sh"
+case $bits in
+32) reg_exe='C:\windows\syswow64\reg.exe' regedit_exe='C:\windows\syswow64\regedit.exe' ;;
+64) reg_exe='C:\windows\system32\reg.exe' regedit_exe='C:\windows\regedit.exe' ;;
+*) echo "regedit_reimport.sh: BITS is 32 or 64, not '$bits'" >&2; exit 2 ;;
+esac
+reg() { "$wine" "$reg_exe" "$@"; }
+regedit() { "$wine" "$regedit_exe" "$@"; }
 clean_prefix="$work/clean-prefix"
 setup="$WINEPREFIX/drive_c/sorbix-reimport"
 
@@ -27,17 +39,17 @@ viewer_keys=('HKLM\SOFTWARE\Quorvane\Sorbix' 'HKCR\SOFTWARE\Quorvane\Sorbix'
   'HKCR\*\shellex\ContextMenuHandlers\{4e8b1d62-7c3a-45f0-9b2d-8a61c0e5f7a4}')
 maker_keys=()
 for key in 'HKLM\SOFTWARE\Quorvane' 'HKCR\SOFTWARE\Quorvane'; do
-  "$wine" reg query "$key" >/dev/null 2>&1 || maker_keys+=("$key")
+  reg query "$key" >/dev/null 2>&1 || maker_keys+=("$key")
 done
 clean_up() {
-  for key in "${viewer_keys[@]}" "${maker_keys[@]}"; do "$wine" reg delete "$key" /f >/dev/null 2>&1 || true; done
-  "$wine" reg delete 'HKLM\SOFTWARE\Microsoft\Windows\help' /v sorbix.hlp /f >/dev/null 2>&1 || true
+  for key in "${viewer_keys[@]}" "${maker_keys[@]}"; do reg delete "$key" /f >/dev/null 2>&1 || true; done
+  reg delete 'HKLM\SOFTWARE\Microsoft\Windows\help' /v sorbix.hlp /f >/dev/null 2>&1 || true
   rm -rf "$setup"
   WINEPREFIX="$clean_prefix" "$root/tests/wine/prefix.sh" stop "$clean_prefix"
   rm -rf "$clean_prefix"
 }
 for key in "${viewer_keys[@]}"; do
-  if "$wine" reg query "$key" >/dev/null 2>&1; then fail "$key is there before the test"; fi
+  if reg query "$key" >/dev/null 2>&1; then fail "$key is there before the test"; fi
 done
 trap clean_up EXIT
 rm -rf "$work" && mkdir -p "$work" "$setup"
@@ -70,7 +82,7 @@ values=$(grep -c '^["@]' "$reg")
 echo "exported $values values in $(grep -c '^\[' "$reg") keys"
 
 "$root/tests/wine/prefix.sh" fresh "$clean_prefix"
-WINEPREFIX="$clean_prefix" "$wine" regedit /S "$(windows_path "$reg")" >/dev/null 2>&1 \
+WINEPREFIX="$clean_prefix" regedit /S "$(windows_path "$reg")" >/dev/null 2>&1 \
   || fail "regedit /S refused $reg"
 WINEPREFIX="$clean_prefix" host --diff-from "$(windows_path "$work/configured.state")" \
   "$(windows_path "$work/read.script")" > "$work/compare.out" 2>&1 \

@@ -11,7 +11,8 @@ const char kMountName[] = "sorbixtestshive";
 
 }  // namespace
 
-void MakeHiveFile(const std::string& path, const std::vector<HiveText>& values)
+void MakeHiveFile(const std::string& path, const std::vector<HiveText>& values,
+                  const std::vector<HiveValue>& storedValues)
 {
     PrivilegeStateGuard privileges;
     EnablePrivileges({"SeBackupPrivilege", "SeRestorePrivilege"});
@@ -19,6 +20,9 @@ void MakeHiveFile(const std::string& path, const std::vector<HiveText>& values)
     for (const auto& value : values)
         SetRegSz(HKEY_LOCAL_MACHINE, std::string(kSourceKey) + "\\" + value.key, value.name,
                  value.text);
+    for (const auto& value : storedValues)
+        SetRegValue(HKEY_LOCAL_MACHINE, std::string(kSourceKey) + "\\" + value.key, value.name,
+                    value.type, value.bytes);
     HKEY key;
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSourceKey, 0, nullptr, 0, KEY_ALL_ACCESS,
                               nullptr, &key, nullptr),

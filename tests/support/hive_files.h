@@ -15,8 +15,18 @@ struct HiveText {
     std::string text;
 };
 
-// Writes a new hive file at path holding the given REG_SZ values.
-void MakeHiveFile(const std::string& path, const std::vector<HiveText>& values);
+// A value of any type, exactly as stored.
+struct HiveValue {
+    std::string key;  // below the hive's root
+    std::string name;
+    DWORD type;
+    std::string bytes;
+};
+
+// Writes a new hive file at path holding the given REG_SZ values, and then
+// any values of other types or shapes.
+void MakeHiveFile(const std::string& path, const std::vector<HiveText>& values,
+                  const std::vector<HiveValue>& storedValues = {});
 
 // A hive file mounted under HKEY_LOCAL_MACHINE for reading; unmounted when
 // destroyed.

@@ -103,9 +103,18 @@ static void SetValue(HKEY root, const std::string& key, const std::string& name,
                               nullptr),
               ERROR_SUCCESS)
         << "cannot create " << key;
-    RegSetValueExA(handle, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+    // A text without its own terminating zero followed by a zero would be
+    // stored with that zero: the byte after the data is not one.
+    std::string data = bytes + '\x7F';
+    RegSetValueExA(handle, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
                    static_cast<DWORD>(bytes.size()));
     RegCloseKey(handle);
+}
+
+void SetRegValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
+                 const std::string& bytes)
+{
+    SetValue(root, key, name, type, bytes);
 }
 
 void SetRegSz(HKEY root, const std::string& key, const std::string& name, const std::string& text)

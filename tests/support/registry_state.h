@@ -32,6 +32,10 @@ bool KeyExists(HKEY root, const std::string& key);
 void DeleteKeyTree(HKEY root, const std::string& key);
 void SetRegSz(HKEY root, const std::string& key, const std::string& name, const std::string& text);
 void SetRegDword(HKEY root, const std::string& key, const std::string& name, DWORD value);
+// Stores a value of any type exactly as given: type, byte count and bytes (a
+// text without its terminating zero stays without one).
+void SetRegValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
+                 const std::string& bytes);
 
 // Value names of the key in the order the registry enumerates them.
 std::vector<std::string> ValueNames(HKEY root, const std::string& key);

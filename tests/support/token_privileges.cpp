@@ -60,19 +60,33 @@ std::vector<std::string> EnabledPrivileges()
     return names;
 }
 
-bool EnablePrivileges(const std::vector<std::string>& names)
+namespace {
+
+bool SetPrivileges(const std::vector<std::string>& names, DWORD attributes)
 {
     HANDLE token = OpenOwnToken();
     if (token == nullptr)
         return false;
-    bool enabled = true;
+    bool set = true;
     for (const auto& name : names) {
         LUID privilege;
-        enabled = enabled && LookupPrivilegeValueA(nullptr, name.c_str(), &privilege) &&
-                  SetPrivilege(token, privilege, SE_PRIVILEGE_ENABLED);
+        set = set && LookupPrivilegeValueA(nullptr, name.c_str(), &privilege) &&
+              SetPrivilege(token, privilege, attributes);
     }
     CloseHandle(token);
-    return enabled;
+    return set;
+}
+
+}  // namespace
+
+bool EnablePrivileges(const std::vector<std::string>& names)
+{
+    return SetPrivileges(names, SE_PRIVILEGE_ENABLED);
+}
+
+bool DisablePrivileges(const std::vector<std::string>& names)
+{
+    return SetPrivileges(names, 0);
 }
 
 PrivilegeStateGuard::PrivilegeStateGuard() : saved_(AllPrivileges()) {}

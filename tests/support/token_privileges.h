@@ -13,6 +13,9 @@ std::vector<std::string> EnabledPrivileges();
 // Enables the named privileges; false when one could not be enabled.
 bool EnablePrivileges(const std::vector<std::string>& names);
 
+// Disables the named privileges; false when one could not be disabled.
+bool DisablePrivileges(const std::vector<std::string>& names);
+
 // Name of a privilege by its local id ("" when unknown).
 std::string PrivilegeName(const LUID& privilege);
 

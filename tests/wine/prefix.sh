@@ -8,13 +8,8 @@ set -euo pipefail
 action=$1
 prefix=$(realpath -m "$2")
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ -n "${SORBIX_WINE_BIN:-}" ]; then
-  wine=$SORBIX_WINE_BIN/wine
-  server=$SORBIX_WINE_BIN/wineserver
-else
-  wine=/usr/lib/wine/wine64
-  server=/usr/lib/wine/wineserver
-fi
+source "$(dirname "$0")/wine.sh"
+server=$wineserver
 
 case $action in
 fresh)

@@ -6,4 +6,5 @@ here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-exec /usr/lib/wine/wine64 "$@"
+. "$here/wine.sh"
+exec "$wine" "$@"

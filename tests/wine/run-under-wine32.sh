@@ -11,4 +11,5 @@ fi
 export WINEPREFIX
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-exec "$SORBIX_WINE_BIN/wine" "$@"
+. "$here/wine.sh"
+exec "$wine" "$@"

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "fault_injection.h"
 #include "import_table.h"
 #include "machine_snapshot.h"
 #include "message_boxes.h"
@@ -164,6 +165,8 @@ void WatchModule(HMODULE module)
         if (void** slot = FindImportSlot(module, hook.dll, hook.function))
             ReplaceImportSlot(slot, hook.replacement);
     }
+    // The failure points go in front of the host's hooks.
+    WatchFailurePoints(module);
 }
 
 void NoteIniFilesInto(MachineSnapshot* snapshot)

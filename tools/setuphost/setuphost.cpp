@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <fstream>
@@ -18,6 +19,7 @@
 
 #include "directives.h"
 #include "export_call.h"
+#include "fault_injection.h"
 #include "host_exports.h"
 #include "machine_snapshot.h"
 #include "message_boxes.h"
@@ -34,7 +36,7 @@ const int kNoInstallStatus = 3;  // install.dll could not be loaded: nothing ran
 const char kUsage[] =
     "usage: setuphost [--dir DIR] [--answer WORD]... [--export-reg FILE] [--diff]\n"
     "                 [--save-state FILE] [--diff-from FILE] [--measure]\n"
-    "                 [--fail-key SUBKEY]... SCRIPT...\n";
+    "                 [--fail-key SUBKEY]... [--fail-call N] [--list-calls] SCRIPT...\n";
 
 void PrintHelp()
 {
@@ -62,6 +64,10 @@ void PrintHelp()
         "                     registry and profile calls the DLLs made\n"
         "  --fail-key SUBKEY  the DLLs cannot create the key SUBKEY (below any root,\n"
         "                     letter case aside): a setup that stops partway\n"
+        "  --fail-call N      make the DLLs' call number N (from 1) to ADVAPI32,\n"
+        "                     KERNEL32, USER32 or VERSION fail as Windows fails it\n"
+        "                     (0: none); after the run, the number of calls made\n"
+        "  --list-calls       print each of those calls as it is made\n"
         "  --help             this text\n"
         "\n"
         "Script syntax (ANSI or UTF-8 text):\n"
@@ -177,6 +183,8 @@ int main(int argc, char** argv)
     bool diff = false;
     bool measure = false;
     std::string failKey;
+    bool listCalls = false;
+    std::string failCall;
     std::vector<std::string> scripts;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
@@ -185,6 +193,7 @@ int main(int argc, char** argv)
                              : option == "--save-state" ? &saveStatePath
                              : option == "--diff-from"  ? &diffFromPath
                              : option == "--fail-key"   ? &failKey
+                             : option == "--fail-call"  ? &failCall
                                                         : nullptr;
         if (option == "--help" || option == "-h" || option == "/?") {
             PrintHelp();
@@ -203,6 +212,8 @@ int main(int argc, char** argv)
             diff = true;
         } else if (option == "--measure") {
             measure = true;
+        } else if (option == "--list-calls") {
+            listCalls = true;
         } else if (option.size() > 1 && option[0] == '-') {
             return Usage("unknown option " + option);
         } else {
@@ -211,6 +222,14 @@ int main(int argc, char** argv)
     }
     if (scripts.empty())
         return Usage("no script named");
+    unsigned long failurePoint = 0;
+    if (!failCall.empty()) {
+        char* end = nullptr;
+        failurePoint = strtoul(failCall.c_str(), &end, 10);
+        if (end == failCall.c_str() || *end != '\0')
+            return Usage("--fail-call takes a call number (0: none fails), not " + failCall);
+    }
+    SetFailurePoint(failurePoint, listCalls);
 
     // Every script is read and checked before anything runs.
     std::vector<std::vector<ScriptStatement>> programs(scripts.size());
@@ -299,6 +318,11 @@ int main(int argc, char** argv)
         PrintDifferences("What the run changed", after.DifferencesFrom(before));
     if (!diffFromPath.empty())
         PrintDifferences("What differs from the saved state", after.DifferencesFrom(baseline));
+    if (!failCall.empty() || listCalls) {
+        std::string failed = DescribeFailedCall();
+        printf("\n-- Failure points: the DLLs made %lu calls; %s\n", FailurePointsSeen(),
+               failed.empty() ? "none failed" : failed.c_str());
+    }
     if (measure) {
         // Only the time inside the exports counts, not the host's printing.
         printf("\n-- Measured: %.3f ms inside the exports; calls made by the DLLs: %s\n",

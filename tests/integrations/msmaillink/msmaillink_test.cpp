@@ -59,7 +59,9 @@ struct PatchState {
     bool hiveMounted = false;
     int loads = 0;
     int saves = 0;
-    std::vector<std::string> privilegeCalls;  // names enabled, "disable all"
+    // Each change asked of the token: "enable NAME", "put back NAME" (any
+    // other attributes), "disable all".
+    std::vector<std::string> privilegeCalls;
 
     // Failure points; each fires once (at the call given) unless 0.
     int failEnableAt = 0;            // n-th enabling call returns FALSE
@@ -94,6 +96,7 @@ protected:
         state_ = PatchState();
         state_.windowsDirectory = windows_.Path();
         DeleteKeyTree(HKEY_CURRENT_USER, "SOFTWARE\\Microsoft\\Mail");
+        UnmountScratchKey();
         DeleteKeyTree(HKEY_LOCAL_MACHINE, "sxtmpkey");
         ASSERT_TRUE(EnablePrivileges({"SeChangeNotifyPrivilege"}));
     }
@@ -101,6 +104,14 @@ protected:
     void TearDown() override
     {
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "sxtmpkey")) << "a hive stayed mounted";
+        UnmountScratchKey();  // so that the next test starts without it
+    }
+
+    static void UnmountScratchKey()
+    {
+        PrivilegeStateGuard privileges;
+        EnablePrivileges({"SeBackupPrivilege", "SeRestorePrivilege"});
+        RegUnLoadKeyA(HKEY_LOCAL_MACHINE, "sxtmpkey");
     }
 
     UINT FakeWindowsDirectory(LPSTR buffer, UINT size)
@@ -194,8 +205,11 @@ protected:
         if (disableAll) {
             state_.privilegeCalls.push_back("disable all");
         } else {
-            for (DWORD i = 0; i < state->PrivilegeCount; ++i)
-                state_.privilegeCalls.push_back(PrivilegeName(state->Privileges[i].Luid));
+            for (DWORD i = 0; i < state->PrivilegeCount; ++i) {
+                bool enable = state->Privileges[i].Attributes == SE_PRIVILEGE_ENABLED;
+                state_.privilegeCalls.push_back((enable ? "enable " : "put back ") +
+                                                PrivilegeName(state->Privileges[i].Luid));
+            }
             if (static_cast<int>(state_.privilegeCalls.size()) == state_.failEnableAt) {
                 SetLastError(ERROR_ACCESS_DENIED);
                 return FALSE;
@@ -242,12 +256,13 @@ protected:
 
     // A profile directory, with a hive holding the values unless hive is
     // false (a shared profile).
-    void AddProfile(const std::string& name, const std::vector<HiveText>& values, bool hive = true)
+    void AddProfile(const std::string& name, const std::vector<HiveText>& values, bool hive = true,
+                    const std::vector<HiveValue>& storedValues = {})
     {
         CreateDirectoryA((windows_.Path() + "\\Profiles").c_str(), nullptr);
         CreateDirectoryA(Profile(name).c_str(), nullptr);
         if (hive)
-            MakeHiveFile(ProfileHive(name), values);
+            MakeHiveFile(ProfileHive(name), values, storedValues);
     }
 
     // The NT 4 layout: the shared profile without a hive, the default
@@ -471,14 +486,17 @@ TEST_F(MsMailLinkTest, OnWindowsNtEveryProfileNotInUseIsServed)
     const std::string inUse = ProfileHive("Administrator");
     const std::string inUseBytes = ReadFileBytes(inUse);
     const std::string sharedBefore = ReadFileBytes(Profile("All Users") + "\\desktop.ini");
+    const auto enabled = EnabledPrivileges();
     {
         HeldOpenFile loggedOn(inUse);
         EXPECT_EQ(Integ("C:\\Sorbix"), 1);
     }
-    const std::vector<std::string> afterInstall = {"SeBackupPrivilege", "SeRestorePrivilege",
-                                                   "SeSecurityPrivilege", "disable all"};
+    const std::vector<std::string> afterInstall = {
+        "enable SeBackupPrivilege",     "enable SeRestorePrivilege",
+        "enable SeSecurityPrivilege",   "put back SeSecurityPrivilege",
+        "put back SeRestorePrivilege",  "put back SeBackupPrivilege"};
     EXPECT_EQ(state_.privilegeCalls, afterInstall);
-    EXPECT_TRUE(EnabledPrivileges().empty()) << "the pass ends with every privilege disabled";
+    EXPECT_EQ(EnabledPrivileges(), enabled) << "the pass ends with the token as it found it";
     EXPECT_TRUE(state_.messages.empty());
     EXPECT_EQ(state_.saves, 2);
     ExpectNoScratchLeft();
@@ -503,12 +521,11 @@ TEST_F(MsMailLinkTest, OnWindowsNtEveryProfileNotInUseIsServed)
     EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, kHandler, value));
 
     // Deinstall takes the value out of the same hives and keeps the keys.
-    EnablePrivileges({"SeChangeNotifyPrivilege"});
     {
         HeldOpenFile loggedOn(inUse);
         EXPECT_EQ(Remove(), 1);
     }
-    EXPECT_TRUE(EnabledPrivileges().empty());
+    EXPECT_EQ(EnabledPrivileges(), enabled);
     EXPECT_TRUE(state_.messages.empty());
     ExpectNoScratchLeft();
     {
@@ -537,6 +554,7 @@ TEST_F(MsMailLinkTest, WithoutProfilesTheConfigLogsNameTheHives)
         WriteFileBytes(config + "\\" + log, "hive log");
     const std::string systemBytes = ReadFileBytes(config + "\\SYSTEM");
     const std::string noLogBytes = ReadFileBytes(config + "\\NOLOG");
+    const auto enabled = EnabledPrivileges();
 
     {
         HeldOpenFile inUseBySystem(config + "\\SYSTEM");
@@ -550,7 +568,7 @@ TEST_F(MsMailLinkTest, WithoutProfilesTheConfigLogsNameTheHives)
         EXPECT_EQ(ReadFileBytes(config + "\\" + log), "hive log");
     EXPECT_FALSE(FileExists(config + "\\" + kScratchName));
     EXPECT_FALSE(FileExists(config + "\\" + kScratchName + ".log"));
-    EXPECT_TRUE(EnabledPrivileges().empty());
+    EXPECT_EQ(EnabledPrivileges(), enabled);
 }
 
 TEST_F(MsMailLinkTest, NoHiveSourceMeansNoPassAtAll)
@@ -579,20 +597,86 @@ TEST_F(MsMailLinkTest, AScratchFileLeftBehindKeepsItsProfileOut)
               SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
 }
 
+// The scratch key can be left mounted: on Windows by a setup that ended in
+// the middle of the pass, on Wine by a failed load of a hive file that is
+// not one. The pass unmounts it before it mounts a hive of its own, so every
+// later user is still served.
+TEST_F(MsMailLinkTest, AScratchKeyLeftMountedIsUnmountedFirst)
+{
+    AddProfile("Default User", {{"Control Panel\\Desktop", "Wallpaper", "(None)"}});
+    AddProfile("Other User", {{kMailKey, "Login", "other"}});
+    const std::string leftHive = windows_.Path() + "\\left.dat";
+    MakeHiveFile(leftHive, {{"Left", "By", "a setup that ended midway"}});
+    {
+        PrivilegeStateGuard privileges;
+        EnablePrivileges({"SeBackupPrivilege", "SeRestorePrivilege"});
+        ASSERT_EQ(RegLoadKeyA(HKEY_LOCAL_MACHINE, "sxtmpkey", leftHive.c_str()), ERROR_SUCCESS);
+    }
+
+    EXPECT_EQ(Integ("C:\\Sorbix"), 1);
+
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "sxtmpkey"));
+    for (const char* user : {"Default User", "Other User"})
+        EXPECT_EQ(HandlerInHive(ProfileHive(user)).bytes, SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
+    ExpectNoScratchLeft();
+    EXPECT_TRUE(state_.messages.empty());
+}
+
+TEST_F(MsMailLinkTest, ProfilesWhoseHiveIsNoHiveDoNotKeepOthersFromBeingServed)
+{
+    // Whatever order the search returns them in, the users with real hives
+    // are served, and each file that is not a hive stays as it was.
+    AddProfile("Garbage", {}, false);
+    WriteFileBytes(ProfileHive("Garbage"), std::string("not a hive at all \x01\x02\xFF", 21));
+    AddProfile("Empty", {}, false);
+    WriteFileBytes(ProfileHive("Empty"), "");
+    AddProfile("Directory", {}, false);
+    ASSERT_TRUE(CreateDirectoryA(ProfileHive("Directory").c_str(), nullptr));
+    // Alone, they leave nothing mounted behind.
+    EXPECT_EQ(Integ("C:\\Sorbix"), 1);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "sxtmpkey"));
+    ExpectNoScratchLeft();
+
+    AddProfile("Default User", {{"Control Panel\\Desktop", "Wallpaper", "(None)"}});
+    AddProfile("Other User", {{kMailKey, "Login", "other"}});
+    AddProfile("Third User", {{kMailKey, "Login", "third"}});
+
+    for (bool installing : {true, false}) {
+        SCOPED_TRACE(installing ? "install" : "deinstall");
+        EXPECT_EQ(installing ? Integ("C:\\Sorbix") : Remove(), 1);
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "sxtmpkey"));
+        for (const char* user : {"Default User", "Other User", "Third User"}) {
+            SCOPED_TRACE(user);
+            RegistryValue handler = HandlerInHive(ProfileHive(user));
+            if (installing)
+                EXPECT_EQ(handler.bytes, SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
+            else
+                EXPECT_FALSE(handler.exists);
+        }
+        EXPECT_EQ(ReadFileBytes(ProfileHive("Garbage")),
+                  std::string("not a hive at all \x01\x02\xFF", 21));
+        EXPECT_EQ(ReadFileBytes(ProfileHive("Empty")), "");
+        EXPECT_TRUE(GetFileAttributesA(ProfileHive("Directory").c_str()) &
+                    FILE_ATTRIBUTE_DIRECTORY);
+        ExpectNoScratchLeft();
+    }
+}
+
 TEST_F(MsMailLinkTest, DeinstallWhereNoHandlerIsSetPutsTheHiveBackUnchanged)
 {
     MakeNtLayout();
     auto before = SnapshotFiles();
+    const auto enabled = EnabledPrivileges();
     EXPECT_EQ(Remove(), 1);
     EXPECT_EQ(SnapshotFiles(), before);
     EXPECT_EQ(state_.saves, 0) << "the step found nothing to remove";
-    EXPECT_TRUE(EnabledPrivileges().empty());
+    EXPECT_EQ(EnabledPrivileges(), enabled);
 }
 
 // Every way the pass can fail leaves each user's hive at its own path, as
 // it was, with no scratch file or log; shows the message at most once; and
-// ends with every privilege disabled. Failures that fire once let the next
-// profile be served, unless the pass ends there.
+// ends with the token's privileges as it found them. Failures that fire
+// once let the next profile be served, unless the pass ends there.
 TEST_F(MsMailLinkTest, EveryFailurePointPutsTheHivesBack)
 {
     const struct {
@@ -640,6 +724,7 @@ TEST_F(MsMailLinkTest, EveryFailurePointPutsTheHivesBack)
             state_.raiseInStepAt = state_.failSaveAt = 0;
         c.arrange();
         ASSERT_TRUE(EnablePrivileges({"SeChangeNotifyPrivilege"}));
+        const auto enabled = EnabledPrivileges();
 
         EXPECT_EQ(c.installing ? Integ("C:\\Sorbix") : Remove(), 1);
 
@@ -654,7 +739,7 @@ TEST_F(MsMailLinkTest, EveryFailurePointPutsTheHivesBack)
         EXPECT_EQ(served, c.served);
         ExpectNoScratchLeft();
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "sxtmpkey"));
-        EXPECT_TRUE(EnabledPrivileges().empty());
+        EXPECT_EQ(EnabledPrivileges(), enabled);
         ASSERT_EQ(state_.messages.size(), c.message ? 1u : 0u);
         if (c.message) {
             EXPECT_EQ(state_.messages[0].text, c.installing ? kInstallText : kDeinstallText);
@@ -667,6 +752,58 @@ TEST_F(MsMailLinkTest, EveryFailurePointPutsTheHivesBack)
             EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, kHandler, "C:\\Sorbix\\sxmscah.dll,2"));
         else
             EXPECT_TRUE(IsAbsentValue(HKEY_CURRENT_USER, kMailKey, kHandler));
+    }
+}
+
+// The setup program may have enabled privileges for steps of its own (a
+// restart, a backup): the pass enables what it needs and afterwards puts
+// back exactly what it changed, whichever way it ends.
+TEST_F(MsMailLinkTest, ThePassLeavesTheSetupProgramsPrivilegesAsItFoundThem)
+{
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        bool installing;
+        int served;
+    } cases[] = {
+        {"install", [] {}, true, 2},
+        {"deinstall", [] {}, false, 2},
+        {"enabling the security privilege is refused", [this] { state_.failEnableAt = 3; }, true,
+         0},
+        {"the load lacks the privilege",
+         [this] { state_.failLoadAt = 1, state_.loadError = ERROR_PRIVILEGE_NOT_HELD; }, false, 0},
+        {"the step raises an exception",
+         [this] { state_.raiseInStepAt = 1, state_.raiseCode = 0xE0534F58; }, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteDirectoryTree(windows_.Path() + "\\Profiles");
+        AddProfile("Default User", {{kMailKey, kHandler, "C:\\Old\\sxmscah.dll,2"}});
+        AddProfile("Other User", {{kMailKey, kHandler, "C:\\Old\\sxmscah.dll,2"}});
+        auto before = SnapshotFiles();
+        state_ = PatchState();
+        state_.windowsDirectory = windows_.Path();
+        c.arrange();
+        // The caller had the backup privilege (one the pass needs) and the
+        // shutdown privilege (one it does not) enabled; restore and security
+        // were disabled.
+        PrivilegeStateGuard callers;
+        ASSERT_TRUE(EnablePrivileges({"SeBackupPrivilege", "SeShutdownPrivilege"}));
+        ASSERT_TRUE(DisablePrivileges({"SeRestorePrivilege", "SeSecurityPrivilege"}));
+        const auto enabled = EnabledPrivileges();
+        ASSERT_EQ(std::count(enabled.begin(), enabled.end(), "SeBackupPrivilege"), 1);
+        ASSERT_EQ(std::count(enabled.begin(), enabled.end(), "SeShutdownPrivilege"), 1);
+
+        EXPECT_EQ(c.installing ? Integ("C:\\Sorbix") : Remove(), 1);
+
+        EXPECT_EQ(EnabledPrivileges(), enabled) << "still enabled: backup and shutdown; "
+                                                   "disabled again: restore and security";
+        int served = 0;
+        auto after = SnapshotFiles();
+        for (const auto& file : before)
+            served += after[file.first] != file.second ? 1 : 0;
+        EXPECT_EQ(served, c.served);
+        ExpectNoScratchLeft();
     }
 }
 
@@ -714,16 +851,18 @@ TEST_F(MsMailLinkTest, AnotherProductsHandlerIsKeptAndGivenBack)
         {"an expandable text", REG_EXPAND_SZ, SzBytes("%ProgramFiles%\\Other\\cah.dll,3")},
         {"an empty text", REG_SZ, SzBytes("")},
         {"bytes without a terminating zero", REG_BINARY, std::string("C:\\x.dll,1")},
+        {"a text stored without its terminating zero", REG_SZ, std::string("C:\\OTHER\\oah.dll,1")},
+        {"an expandable text without its terminating zero", REG_EXPAND_SZ,
+         std::string("%WINDIR%\\oah.dll,1")},
+        {"a text with a zero inside and none at its end", REG_SZ,
+         std::string("C:\\OTHER\\oah.dll\0,1", 19)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DeleteKeyTree(HKEY_CURRENT_USER, "SOFTWARE\\Microsoft\\Mail");
         SetRegSz(HKEY_CURRENT_USER, kMailKey, "Login", "me");
-        HKEY key;
-        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kMailKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
-        RegSetValueExA(key, kHandler, 0, c.type, reinterpret_cast<const BYTE*>(c.bytes.data()),
-                       static_cast<DWORD>(c.bytes.size()));
-        RegCloseKey(key);
+        SetRegValue(HKEY_CURRENT_USER, kMailKey, kHandler, c.type, c.bytes);
+        ASSERT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, kMailKey, kHandler).bytes, c.bytes);
 
         EXPECT_EQ(Integ("C:\\Sorbix"), 1);
         EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, kHandler, "C:\\Sorbix\\sxmscah.dll,2"));
@@ -816,6 +955,125 @@ TEST_F(MsMailLinkTest, EveryUsersOwnHandlerIsKeptAndGivenBack)
     }
     EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, kHandler, "C:\\Mine\\cah.dll,4"));
     EXPECT_EQ(ValueNames(HKEY_CURRENT_USER, kMailKey), std::vector<std::string>{kHandler});
+}
+
+// A value already under the backup name that install did not make (left by
+// an older install, or by hand) is never taken for a copy of the handler:
+// where there is no handler it backs up nothing and install drops it; one
+// longer than any copy is not ours and stays, never given back. Beside
+// another product's handler, that handler comes back as it was.
+struct StaleBackupCase {
+    const char* what;
+    RegistryValue handler;  // before install
+    RegistryValue backup;   // before install
+    RegistryValue handlerInstalled, backupInstalled;
+    RegistryValue handlerRemoved, backupRemoved;
+};
+
+RegistryValue Stored(DWORD type, const std::string& bytes)
+{
+    RegistryValue value;
+    value.exists = true;
+    value.type = type;
+    value.bytes = bytes;
+    return value;
+}
+
+std::vector<StaleBackupCase> StaleBackupCases()
+{
+    const RegistryValue none;
+    const RegistryValue viewers = Stored(REG_SZ, SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
+    const RegistryValue other = Stored(REG_SZ, SzBytes("C:\\OTHER\\oah.dll,1"));
+    const RegistryValue unterminated = Stored(REG_SZ, "C:\\OTHER\\oah.dll,1");
+    const RegistryValue dword = Stored(REG_DWORD, std::string("\x01\0\0\0", 4));
+    const RegistryValue large = Stored(REG_BINARY, std::string(2000, '\xAB'));
+    const RegistryValue largeText = Stored(REG_SZ, SzBytes(std::string(1999, 'b')));
+    return {
+        {"no handler, a number under the backup name", none, dword, viewers, none, none, none},
+        {"no handler, 2,000 bytes under the backup name", none, large, viewers, large, none, large},
+        {"no handler, a text of 2,000 bytes under the backup name", none, largeText, viewers,
+         largeText, none, largeText},
+        {"another product's handler beside a number", other, dword, viewers, other, other, none},
+        {"another product's handler beside 2,000 bytes", other, large, other, large, other, large},
+        {"a text without its zero beside a number", unterminated, dword, viewers, unterminated,
+         unterminated, none},
+    };
+}
+
+::testing::AssertionResult SameValue(const RegistryValue& actual, const RegistryValue& expected)
+{
+    if (actual.exists == expected.exists &&
+        (!actual.exists || (actual.type == expected.type && actual.bytes == expected.bytes)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << (actual.exists ? "type " + std::to_string(actual.type) + " " +
+                                   Printable(actual.bytes.substr(0, 40))
+                             : std::string("absent"))
+           << ", expected "
+           << (expected.exists ? "type " + std::to_string(expected.type) + " (" +
+                                     std::to_string(expected.bytes.size()) + " bytes)"
+                               : std::string("absent"));
+}
+
+void StoreIfThere(HKEY root, const std::string& key, const char* name, const RegistryValue& value)
+{
+    if (value.exists)
+        SetRegValue(root, key, name, value.type, value.bytes);
+}
+
+TEST_F(MsMailLinkTest, AStaleBackupIsNotTakenForTheHandlersCopy)
+{
+    state_.platform = VER_PLATFORM_WIN32_WINDOWS;
+    for (const auto& c : StaleBackupCases()) {
+        SCOPED_TRACE(c.what);
+        DeleteKeyTree(HKEY_CURRENT_USER, "SOFTWARE\\Microsoft\\Mail");
+        SetRegSz(HKEY_CURRENT_USER, kMailKey, "Login", "me");
+        StoreIfThere(HKEY_CURRENT_USER, kMailKey, kHandler, c.handler);
+        StoreIfThere(HKEY_CURRENT_USER, kMailKey, kHandlerBackup, c.backup);
+
+        EXPECT_EQ(Integ("C:\\Sorbix"), 1);
+        EXPECT_TRUE(SameValue(ReadRegistryValue(HKEY_CURRENT_USER, kMailKey, kHandler),
+                              c.handlerInstalled));
+        EXPECT_TRUE(SameValue(ReadRegistryValue(HKEY_CURRENT_USER, kMailKey, kHandlerBackup),
+                              c.backupInstalled));
+
+        EXPECT_EQ(Remove(), 1);
+        EXPECT_TRUE(SameValue(ReadRegistryValue(HKEY_CURRENT_USER, kMailKey, kHandler),
+                              c.handlerRemoved));
+        EXPECT_TRUE(SameValue(ReadRegistryValue(HKEY_CURRENT_USER, kMailKey, kHandlerBackup),
+                              c.backupRemoved));
+        EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, "Login", "me"));
+    }
+}
+
+TEST_F(MsMailLinkTest, InOtherUsersHivesAStaleBackupIsNotTakenForTheHandlersCopy)
+{
+    const std::vector<StaleBackupCase> cases = StaleBackupCases();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        std::vector<HiveValue> values;
+        if (cases[i].handler.exists)
+            values.push_back({kMailKey, kHandler, cases[i].handler.type, cases[i].handler.bytes});
+        values.push_back({kMailKey, kHandlerBackup, cases[i].backup.type, cases[i].backup.bytes});
+        AddProfile("User " + std::to_string(i), {{kMailKey, "Login", "u"}}, true, values);
+    }
+    const auto expect = [&](bool installed) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].what);
+            MountedHive hive(ProfileHive("User " + std::to_string(i)));
+            EXPECT_TRUE(SameValue(hive.Read(kMailKey, kHandler),
+                                  installed ? cases[i].handlerInstalled : cases[i].handlerRemoved));
+            EXPECT_TRUE(SameValue(hive.Read(kMailKey, kHandlerBackup),
+                                  installed ? cases[i].backupInstalled : cases[i].backupRemoved));
+            EXPECT_EQ(hive.Read(kMailKey, "Login").bytes, SzBytes("u"));
+        }
+    };
+
+    EXPECT_EQ(Integ("C:\\Sorbix"), 1);
+    ExpectNoScratchLeft();
+    expect(true);
+    EXPECT_EQ(Remove(), 1);
+    ExpectNoScratchLeft();
+    expect(false);
 }
 
 TEST_F(MsMailLinkTest, WepAnswersOne)

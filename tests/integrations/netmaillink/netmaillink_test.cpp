@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "integrations/module_contract.h"
+#include "support/import_hook.h"
 #include "support/integration_exports.h"
 #include "support/loaded_dll.h"
 #include "support/process_environment.h"
@@ -273,6 +274,78 @@ TEST_F(NetMailLinkTest, AnOldCommandTooLongToKeepWholeIsLeftAlone)
     const std::string before = ReadFileBytes(mailIni_);
     EXPECT_EQ(Integ("C:\\SORBIX"), 1);
     EXPECT_EQ(ReadFileBytes(mailIni_), before);
+}
+
+TEST_F(NetMailLinkTest, AFailingCallNeverCostsTheMailProgramItsCommand)
+{
+    // One profile call of the module fails as Windows fails it: a write
+    // answers FALSE and writes nothing, a read answers its default (empty).
+    // The mail program's command changes only once its backup is in the
+    // file, and the backup goes only once the command is back; what a
+    // failure leaves, the next removal (with no failure) gives back.
+    const std::string own = "C:\\DRALIN\\VIEWER.EXE";
+    const std::string viewer = "C:\\SORBIX\\sorbix.exe";
+    enum Operation { kInstall, kDeinstall };
+    const struct {
+        const char* what;
+        Operation operation;
+        const char* failingCall;  // "read" or "write"
+        const char* section;      // of the failing call
+        int occurrence;           // which call of that kind and section (1: the first)
+        const char* viewerAfter;  // "default" of "Viewers" after the failed operation
+        const char* backupAfter;  // and of the backup section (kMissing: none)
+    } cases[] = {
+        {"install: the backup cannot be written", kInstall, "write", "Sorbix Backup - Viewers", 1,
+         own.c_str(), kMissing},
+        {"install: the command reads as absent", kInstall, "read", "Viewers", 1, own.c_str(),
+         kMissing},
+        {"install: the backup reads back wrong", kInstall, "read", "Sorbix Backup - Viewers", 1,
+         own.c_str(), own.c_str()},
+        {"deinstall: the command cannot be given back", kDeinstall, "write", "Viewers", 1,
+         viewer.c_str(), own.c_str()},
+        {"deinstall: the backup reads as empty", kDeinstall, "read", "Sorbix Backup - Viewers", 1,
+         viewer.c_str(), own.c_str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(mailIni_, "[Viewers]\r\ndefault=" + own + "\r\n");
+        if (c.operation == kDeinstall) {
+            ASSERT_EQ(ModuleOperation(kOrdinalInstall, "C:\\SORBIX"), 3);
+        }
+        {
+            LoadedDll module(support_.File("netmaillink.dll"));
+            int writes = 0, reads = 0;
+            ImportHook<decltype(WritePrivateProfileStringA)> write(
+                module.Handle(), "KERNEL32.dll", "WritePrivateProfileStringA",
+                [&](LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) -> BOOL {
+                    if (std::string(c.failingCall) == "write" && lstrcmpA(section, c.section) == 0 &&
+                        ++writes == c.occurrence) {
+                        SetLastError(ERROR_ACCESS_DENIED);
+                        return FALSE;
+                    }
+                    return write.Original()(section, key, value, file);
+                });
+            ImportHook<decltype(GetPrivateProfileStringA)> read(
+                module.Handle(), "KERNEL32.dll", "GetPrivateProfileStringA",
+                [&](LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR value, DWORD size,
+                    LPCSTR file) -> DWORD {
+                    if (std::string(c.failingCall) == "read" && lstrcmpA(section, c.section) == 0 &&
+                        ++reads == c.occurrence) {
+                        lstrcpynA(value, fallback, static_cast<int>(size));
+                        return static_cast<DWORD>(lstrlenA(value));
+                    }
+                    return read.Original()(section, key, fallback, value, size, file);
+                });
+            ModuleContractOrdinal ordinal = c.operation == kInstall ? kOrdinalInstall : kOrdinalDeinstall;
+            module.Export<ModuleFileOperationProc>(ordinal)("C:\\SORBIX", "C:\\support\\depend.ini");
+        }
+        EXPECT_EQ(Viewer(), c.viewerAfter);
+        EXPECT_EQ(Backup(), c.backupAfter);
+        // A removal with nothing failing gives the mail program its own
+        // command back.
+        EXPECT_EQ(ModuleOperation(kOrdinalDeinstall, ""), 1);
+        EXPECT_EQ(Viewer(), own);
+    }
 }
 
 TEST_F(NetMailLinkTest, WepAnswersOne)

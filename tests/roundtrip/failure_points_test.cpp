@@ -1,0 +1,224 @@
+// Every failure point of a whole setup and its removal: each call that the
+// system's DLLs make to ADVAPI32, KERNEL32, USER32 and VERSION during the
+// typical setup (then during the removal) fails in turn, one per run, as
+// Windows fails it (the setup script host's --fail-call). After each run the
+// removal runs twice without faults, and every setting of another
+// application must be as it was before the setup: what may remain is the
+// clean run's leftovers and values that are the viewer's own (its keys, a
+// backup, a type-list entry naming its type), never a lost or changed
+// setting of another application, never one that names the viewer's
+// program.
+//
+//   FAILURE_POINTS=all         every point (make faults); by default a
+//                              sample of FAILURE_POINTS_SAMPLE points (12)
+//                              chosen by FAILURE_POINTS_SEED (printed)
+//   FAILURE_POINT=setup:N      one point alone (or removal:N)
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "machine_snapshot.h"
+#include "support/registry_state.h"
+#include "whole_setup_machine.h"
+
+namespace whole_setup {
+namespace {
+
+bool Contains(const std::string& text, const char* part)
+{
+    std::string lower(text), wanted(part);
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    std::transform(wanted.begin(), wanted.end(), wanted.begin(), ::tolower);
+    return lower.find(wanted) != std::string::npos;
+}
+
+bool IsTypeListEntry(const std::string& line)
+{
+    for (const char* list : {"[Viewers] TYPE", "\\Viewers : TYPE"}) {
+        size_t at = line.find(list);
+        if (at == std::string::npos)
+            continue;
+        size_t digits = at + std::string(list).size();
+        size_t end = digits;
+        while (end < line.size() && isdigit(static_cast<unsigned char>(line[end])))
+            ++end;
+        if (end > digits && end < line.size() && (line[end] == '=' || line[end] == ' '))
+            return true;
+    }
+    return false;
+}
+
+// One of the keys where Navigator's own values are kept while the viewer
+// stands in for them ("OViewers", "OSuffixes", "OEncodings", "OMIME
+// Descriptions").
+bool IsNavigatorBackupKey(const std::string& line)
+{
+    const std::string prefix = "+ key tree HKCU\\SOFTWARE\\Netscape\\Netscape Navigator\\O";
+    if (line.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const std::string name = line.substr(prefix.size());
+    return name == "Viewers" || name == "Suffixes" || name == "Encodings" || name == "MIME Descriptions";
+}
+
+// The kind of a difference a removal left, or "" for one that is a loss: a
+// setting of another application gone or changed, or one that names the
+// viewer's program.
+std::string LeftoverKind(const std::string& line)
+{
+    if (std::find(std::begin(kWholeSetupLeftovers), std::end(kWholeSetupLeftovers), line) !=
+        std::end(kWholeSetupLeftovers))
+        return "left by the clean run";
+    if (line.compare(0, 2, "+ ") != 0)
+        return "";
+    if (Contains(line, "sorbix.exe") && !Contains(line, "Sorbix Backup"))
+        return "";
+    if (Contains(line, "Sorbix Backup") || IsNavigatorBackupKey(line))
+        return "a backup left";
+    if (Contains(line, "application/x-sorbix"))
+        return "a type-list entry of the viewer's type";
+    // "TYPEn=type" in a browser's type list: an entry the setup appended for
+    // a type it found unlisted (a read that failed), the type named twice.
+    if (IsTypeListEntry(line))
+        return "a type-list entry the setup appended";
+    if (Contains(line, "SORBIXEU.DLL"))
+        return "the viewer's Eudora plug-in";
+    return "";
+}
+
+struct Point {
+    std::string phase;  // "setup" or "removal"
+    unsigned long call;
+};
+
+std::string Name(const Point& point)
+{
+    return point.phase + ":" + std::to_string(point.call);
+}
+
+unsigned long CallsMade(const std::string& hostOutput)
+{
+    const std::string marker = "-- Failure points: the DLLs made ";
+    size_t at = hostOutput.find(marker);
+    return at == std::string::npos ? 0 : std::strtoul(hostOutput.c_str() + at + marker.size(), nullptr, 10);
+}
+
+std::string Variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+class FailurePointsTest : public WholeSetupMachineTest {
+protected:
+    // A machine as SetUp made it, whatever the last run left.
+    void LayFreshMachine()
+    {
+        for (const char* directory : {kEudoraDirectory, kDralinDirectory, kViewerDirectory}) {
+            DeleteDirectoryTree(directory);
+            CreateDirectoryA(directory, nullptr);
+        }
+        DeleteDirectoryTree(ProfilesPath());
+        CreateDirectoryA(ProfilesPath().c_str(), nullptr);
+        MakeSetupFiles();
+        LayMachineAgain();
+    }
+
+    // Runs one point and returns the losses it left (empty: none); the kinds
+    // of the viewer's own leftovers are counted into leftoverKinds.
+    std::vector<std::string> RunPoint(const Point& point, std::map<std::string, int>* leftoverKinds)
+    {
+        LayFreshMachine();
+        MachineSnapshot before = Snapshot();
+        const std::string fail = "--fail-call " + std::to_string(point.call);
+        std::string output;
+        if (point.phase == "setup") {
+            output += RunHost("typical.script", fail);
+        } else {
+            output += RunHost("typical.script");
+            output += RunHost("remove.script", fail);
+        }
+        output += RunHost("remove.script");
+        output += RunHost("remove.script");
+        std::vector<std::string> losses;
+        for (const std::string& line : Snapshot().DifferencesFrom(before)) {
+            std::string kind = LeftoverKind(line);
+            if (kind.empty())
+                losses.push_back(line);
+            else if (kind != "left by the clean run")
+                ++(*leftoverKinds)[kind];
+        }
+        if (!losses.empty())
+            losses.push_back("host output:\n" + output);
+        return losses;
+    }
+
+    unsigned long CountCalls(const std::string& phase)
+    {
+        LayFreshMachine();
+        if (phase == "setup")
+            return CallsMade(RunHost("typical.script", "--fail-call 0"));
+        RunHost("typical.script");
+        return CallsMade(RunHost("remove.script", "--fail-call 0"));
+    }
+};
+
+TEST_F(FailurePointsTest, NoFailingCallLosesAnotherApplicationsSettings)
+{
+    std::vector<Point> points;
+    const std::string one = Variable("FAILURE_POINT");
+    if (!one.empty()) {
+        size_t colon = one.find(':');
+        ASSERT_NE(colon, std::string::npos) << "FAILURE_POINT=setup:N or removal:N";
+        points.push_back({one.substr(0, colon), std::strtoul(one.c_str() + colon + 1, nullptr, 10)});
+    } else {
+        const unsigned long setupCalls = CountCalls("setup");
+        const unsigned long removalCalls = CountCalls("removal");
+        ASSERT_GT(setupCalls, 100u) << "the setup made too few calls to be the whole setup";
+        ASSERT_GT(removalCalls, 10u) << "the removal made too few calls to be the whole removal";
+        printf("failure points: %lu in the setup, %lu in the removal\n", setupCalls, removalCalls);
+        for (unsigned long call = 1; call <= setupCalls; ++call)
+            points.push_back({"setup", call});
+        for (unsigned long call = 1; call <= removalCalls; ++call)
+            points.push_back({"removal", call});
+        if (Variable("FAILURE_POINTS") != "all") {
+            std::string seedText = Variable("FAILURE_POINTS_SEED");
+            unsigned long seed = seedText.empty() ? std::random_device()() : std::strtoul(seedText.c_str(), nullptr, 10);
+            std::string sampleText = Variable("FAILURE_POINTS_SAMPLE");
+            size_t sample = sampleText.empty() ? 12 : std::strtoul(sampleText.c_str(), nullptr, 10);
+            printf("a sample of %zu points: FAILURE_POINTS_SEED=%lu\n", sample, seed);
+            std::mt19937 random(seed);
+            std::shuffle(points.begin(), points.end(), random);
+            if (points.size() > sample)
+                points.resize(sample);
+        }
+    }
+
+    std::map<std::string, int> leftoverKinds;
+    size_t failed = 0;
+    for (const Point& point : points) {
+        SCOPED_TRACE("FAILURE_POINT=" + Name(point));
+        std::vector<std::string> losses = RunPoint(point, &leftoverKinds);
+        if (losses.empty())
+            continue;
+        ++failed;
+        std::string shown;
+        for (const std::string& line : losses)
+            shown += "  " + line + "\n";
+        ADD_FAILURE() << "FAILURE_POINT=" << Name(point) << " loses another application's settings:\n" << shown;
+    }
+    printf("%zu points run, %zu with losses\n", points.size(), failed);
+    for (const auto& kind : leftoverKinds)
+        printf("  viewer's own leftover after a removal: %s (%d points)\n", kind.first.c_str(), kind.second);
+}
+
+}  // namespace
+}  // namespace whole_setup
