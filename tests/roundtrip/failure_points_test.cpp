@@ -12,6 +12,7 @@
 //   FAILURE_POINTS=all         every point (make faults); by default a
 //                              sample of FAILURE_POINTS_SAMPLE points (12)
 //                              chosen by FAILURE_POINTS_SEED (printed)
+//   FAILURE_POINTS=setup:1-50,removal:7-9   the points of those ranges
 //   FAILURE_POINT=setup:N      one point alone (or removal:N)
 #include <windows.h>
 
@@ -189,7 +190,28 @@ TEST_F(FailurePointsTest, NoFailingCallLosesAnotherApplicationsSettings)
             points.push_back({"setup", call});
         for (unsigned long call = 1; call <= removalCalls; ++call)
             points.push_back({"removal", call});
-        if (Variable("FAILURE_POINTS") != "all") {
+        const std::string chosen = Variable("FAILURE_POINTS");
+        if (chosen != "all" && !chosen.empty()) {
+            // "setup:FIRST-LAST,removal:FIRST-LAST": those points only.
+            std::vector<Point> ranged;
+            size_t at = 0;
+            while (at < chosen.size()) {
+                size_t end = chosen.find(',', at);
+                std::string range = chosen.substr(at, end == std::string::npos ? std::string::npos : end - at);
+                at = end == std::string::npos ? chosen.size() : end + 1;
+                size_t colon = range.find(':');
+                size_t dash = range.find('-');
+                ASSERT_TRUE(colon != std::string::npos && dash != std::string::npos)
+                    << "FAILURE_POINTS=all, or ranges such as setup:1-10,removal:5-9, not " << chosen;
+                std::string phase = range.substr(0, colon);
+                unsigned long first = std::strtoul(range.c_str() + colon + 1, nullptr, 10);
+                unsigned long last = std::strtoul(range.c_str() + dash + 1, nullptr, 10);
+                for (const Point& point : points)
+                    if (point.phase == phase && point.call >= first && point.call <= last)
+                        ranged.push_back(point);
+            }
+            points = ranged;
+        } else if (chosen != "all") {
             std::string seedText = Variable("FAILURE_POINTS_SEED");
             unsigned long seed = seedText.empty() ? std::random_device()() : std::strtoul(seedText.c_str(), nullptr, 10);
             std::string sampleText = Variable("FAILURE_POINTS_SAMPLE");
