@@ -116,21 +116,46 @@ ReadOutcome ReadSetting(const BrowserSettings& settings, SettingsSection section
     return value.result;
 }
 
-void WriteSetting(const BrowserSettings& settings, SettingsSection section, const char* name,
-                  const char* text)
+bool ReadSettingSurely(const BrowserSettings& settings, SettingsSection section, const char* name,
+                       SettingValue& value)
 {
-    if (settings.file != nullptr)
-        WritePrivateProfileStringA(kSectionNames[section], name, text, settings.file);
-    else if (settings.keys[section] != nullptr)
-        SetRegistryString(settings.keys[section], name, text);
+    SettingValue again;
+    ReadSetting(settings, section, name, value);
+    ReadSetting(settings, section, name, again);
+    if (value.result == again.result && TextEquals(value.text, again.text))
+        return true;
+    value.text[0] = '\0';
+    value.result = ReadOutcome::NotWhole;
+    return false;
 }
 
-void DeleteSetting(const BrowserSettings& settings, SettingsSection section, const char* name)
+bool WriteSetting(const BrowserSettings& settings, SettingsSection section, const char* name,
+                  const char* text)
+{
+    if (settings.file != nullptr) {
+        if (!WritePrivateProfileStringA(kSectionNames[section], name, text, settings.file))
+            return false;
+    } else if (settings.keys[section] == nullptr ||
+               SetRegistryString(settings.keys[section], name, text) != ERROR_SUCCESS) {
+        return false;
+    }
+    // Read back: only a value the browser holds as written counts.
+    SettingValue written;
+    return ReadSetting(settings, section, name, written) ==
+               (text[0] == '\0' && settings.file != nullptr ? ReadOutcome::Missing
+                                                            : ReadOutcome::Whole) &&
+           TextEquals(written.text, text);
+}
+
+bool DeleteSetting(const BrowserSettings& settings, SettingsSection section, const char* name)
 {
     if (settings.file != nullptr)
-        WritePrivateProfileStringA(kSectionNames[section], name, nullptr, settings.file);
-    else if (settings.keys[section] != nullptr)
-        RegDeleteValueA(settings.keys[section], name);
+        return WritePrivateProfileStringA(kSectionNames[section], name, nullptr, settings.file) !=
+               FALSE;
+    if (settings.keys[section] == nullptr)
+        return true;
+    LONG status = RegDeleteValueA(settings.keys[section], name);
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
 }
 
 void DeleteBackups(const BrowserSettings& settings)

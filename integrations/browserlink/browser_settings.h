@@ -66,9 +66,18 @@ void CloseSectionKeys(BrowserSettings& settings);
 // not there (for a file, also an empty value).
 ReadOutcome ReadSetting(const BrowserSettings& settings, SettingsSection section,
                         const char* name, SettingValue& value);
-void WriteSetting(const BrowserSettings& settings, SettingsSection section, const char* name,
+// A read whose answer decides whether something of the browser's is
+// overwritten or dropped: read twice, as a read that fails answers like an
+// absent value (a profile read gives its default). False, with the value
+// NotWhole, when the two reads disagree.
+bool ReadSettingSurely(const BrowserSettings& settings, SettingsSection section, const char* name,
+                       SettingValue& value);
+// Writes the value and reads it back: true only when the browser holds it
+// as written (in a section that is there).
+bool WriteSetting(const BrowserSettings& settings, SettingsSection section, const char* name,
                   const char* text);
-void DeleteSetting(const BrowserSettings& settings, SettingsSection section, const char* name);
+// True when the value is gone (or was not there).
+bool DeleteSetting(const BrowserSettings& settings, SettingsSection section, const char* name);
 
 // Deletes the four backup sections (in a file) or keys (Navigator's; the
 // keys must be closed), each in the order its variant has always used.

@@ -34,6 +34,10 @@ struct MimeTypeEntry {
     // gives back (or which install leaves alone): the type's other values
     // then stay after deinstall unless a backup takes their place.
     bool keepsOwnCommand;
+    // A read that could not be trusted, or a backup that could not be
+    // written, left the type's command as the browser had it: no later step
+    // touches the type.
+    bool leftAlone;
 };
 
 // Module-wide, zero at load: the module lives for a single call.
@@ -119,8 +123,11 @@ void TypeKey(char (&key)[16], int index)
     FormatText(key, sizeof key, "TYPE%d", index);
 }
 
+// The type list could not be read surely: the browser is left as it is.
+const int kListUnsure = -1;
+
 // Sets the states afresh for one browser and returns the first free index
-// of its type list.
+// of its type list, or kListUnsure.
 int MarkListedTypes(const BrowserSettings& browser)
 {
     for (int i = 0; i < g_typeCount; ++i) {
@@ -128,12 +135,15 @@ int MarkListedTypes(const BrowserSettings& browser)
         g_types[i].inList = false;
         g_types[i].viewerWasOurs = false;
         g_types[i].keepsOwnCommand = false;
+        g_types[i].leftAlone = false;
     }
     for (int t = 0;; ++t) {
         char key[16];
         TypeKey(key, t);
         SettingValue listed;
-        if (ReadSetting(browser, kViewers, key, listed) == ReadOutcome::Missing)
+        if (!ReadSettingSurely(browser, kViewers, key, listed))
+            return kListUnsure;
+        if (listed.result == ReadOutcome::Missing)
             return t;
         if (listed.result == ReadOutcome::NotWhole)
             continue;  // longer than any type install registers, or not text
@@ -143,7 +153,9 @@ int MarkListedTypes(const BrowserSettings& browser)
                 TextEqualsNoCase(entry.type, listed.text)) {
                 entry.inList = true;
                 SettingValue command;
-                if (ReadSetting(browser, kViewers, entry.type, command) != ReadOutcome::Missing)
+                if (!ReadSettingSurely(browser, kViewers, entry.type, command))
+                    return kListUnsure;
+                if (command.result != ReadOutcome::Missing)
                     entry.state = kListedType;
                 break;
             }
@@ -153,20 +165,28 @@ int MarkListedTypes(const BrowserSettings& browser)
 
 // Appends the new types to the type list from index t on. An index the
 // browser already uses (past a gap in its list) is passed over, so its
-// own entries stay.
-void AppendNewTypes(const BrowserSettings& browser, int t)
+// own entries stay. False when an index could not be read surely or an
+// entry not written: a command for a type the list does not name would
+// never be taken away, so no command is written then.
+bool AppendNewTypes(const BrowserSettings& browser, int t)
 {
     for (int i = 0; i < g_typeCount; ++i) {
         if (g_types[i].state != kNewType || g_types[i].inList)
             continue;
         char key[16];
-        SettingValue taken;
-        for (TypeKey(key, t); ReadSetting(browser, kViewers, key, taken) != ReadOutcome::Missing;
-             TypeKey(key, t))
+        for (TypeKey(key, t);; TypeKey(key, t)) {
+            SettingValue taken;
+            if (!ReadSettingSurely(browser, kViewers, key, taken))
+                return false;
+            if (taken.result == ReadOutcome::Missing)
+                break;
             ++t;
-        WriteSetting(browser, kViewers, key, g_types[i].type);
+        }
+        if (!WriteSetting(browser, kViewers, key, g_types[i].type))
+            return false;
         ++t;
     }
+    return true;
 }
 
 // A value of the browser's that is too long to be kept whole in a backup
@@ -179,13 +199,21 @@ void SetViewers(const BrowserSettings& browser, const char* command)
         if (entry.state == kImageType)
             continue;
         SettingValue old;
-        if (ReadSetting(browser, kViewers, entry.type, old) == ReadOutcome::NotWhole) {
+        if (!ReadSettingSurely(browser, kViewers, entry.type, old)) {
+            entry.leftAlone = true;
+            continue;
+        }
+        if (old.result == ReadOutcome::NotWhole) {
             entry.keepsOwnCommand = true;
             continue;
         }
         if (old.result == ReadOutcome::Whole) {
             if (!IsViewersCommand(browser, old.text)) {
-                WriteSetting(browser, kOViewers, entry.type, old.text);
+                // The browser's command is replaced only once its backup is in place.
+                if (!WriteSetting(browser, kOViewers, entry.type, old.text)) {
+                    entry.leftAlone = true;
+                    continue;
+                }
                 entry.keepsOwnCommand = true;
             } else {
                 entry.viewerWasOurs = true;
@@ -215,13 +243,15 @@ void SetSuffixes(const BrowserSettings& browser)
 {
     for (int i = 0; i < g_typeCount; ++i) {
         const MimeTypeEntry& entry = g_types[i];
-        if (entry.state == kImageType)
+        if (entry.state == kImageType || entry.leftAlone)
             continue;
         SettingValue old;
-        if (ReadSetting(browser, kSuffixes, entry.type, old) == ReadOutcome::NotWhole)
+        if (!ReadSettingSurely(browser, kSuffixes, entry.type, old) ||
+            old.result == ReadOutcome::NotWhole)
             continue;
-        if (old.result == ReadOutcome::Whole && !NeedsNoBackup(entry, old.text, entry.suffixes))
-            WriteSetting(browser, kOSuffixes, entry.type, old.text);
+        if (old.result == ReadOutcome::Whole && !NeedsNoBackup(entry, old.text, entry.suffixes) &&
+            !WriteSetting(browser, kOSuffixes, entry.type, old.text))
+            continue;
         WriteSetting(browser, kSuffixes, entry.type, entry.suffixes);
     }
 }
@@ -239,10 +269,11 @@ int SetEncodings(const BrowserSettings& browser, const char* dependIni)
 {
     for (int i = 0; i < g_typeCount; ++i) {
         const MimeTypeEntry& entry = g_types[i];
-        if (entry.state == kImageType)
+        if (entry.state == kImageType || entry.leftAlone)
             continue;
         SettingValue old;
-        ReadSetting(browser, kEncodings, entry.type, old);
+        if (!ReadSettingSurely(browser, kEncodings, entry.type, old))
+            continue;
         SettingValue encoding;
         ReadDepend("Encodings", entry.type, dependIni, encoding);
         if (entry.state == kListedType ||
@@ -253,8 +284,9 @@ int SetEncodings(const BrowserSettings& browser, const char* dependIni)
                 WriteSetting(browser, kOEncodings, entry.type, old.text);
             continue;
         }
-        if (old.result == ReadOutcome::Whole)
-            WriteSetting(browser, kOEncodings, entry.type, old.text);
+        if (old.result == ReadOutcome::Whole &&
+            !WriteSetting(browser, kOEncodings, entry.type, old.text))
+            continue;
         if (encoding.result != ReadOutcome::Whole)
             return i;
         if (old.result != ReadOutcome::NotWhole)
@@ -273,10 +305,14 @@ int SetDescriptions(const BrowserSettings& browser, const char* dependIni)
 {
     for (int i = 0; i < g_typeCount; ++i) {
         const MimeTypeEntry& entry = g_types[i];
+        if (entry.leftAlone)
+            continue;
         SettingValue old;
-        ReadSetting(browser, kDescriptions, entry.type, old);
-        if (entry.state == kNewType && old.result == ReadOutcome::Whole)
-            WriteSetting(browser, kODescriptions, entry.type, old.text);
+        if (!ReadSettingSurely(browser, kDescriptions, entry.type, old))
+            continue;
+        if (entry.state == kNewType && old.result == ReadOutcome::Whole &&
+            !WriteSetting(browser, kODescriptions, entry.type, old.text))
+            continue;
         SettingValue description;
         if (ReadDepend("MIME Descriptions", entry.type, dependIni, description) !=
             ReadOutcome::Whole)
@@ -285,9 +321,15 @@ int SetDescriptions(const BrowserSettings& browser, const char* dependIni)
             continue;
         SettingValue kept;
         if (entry.state != kNewType && old.result == ReadOutcome::Whole && !entry.viewerWasOurs &&
-            !TextEquals(old.text, description.text) &&
-            ReadSetting(browser, kODescriptions, entry.type, kept) == ReadOutcome::Missing)
-            WriteSetting(browser, kODescriptions, entry.type, old.text);
+            !TextEquals(old.text, description.text)) {
+            // A backup kept already stays; one that cannot be read surely,
+            // or written, leaves the description as it is.
+            if (!ReadSettingSurely(browser, kODescriptions, entry.type, kept) ||
+                kept.result == ReadOutcome::NotWhole ||
+                (kept.result == ReadOutcome::Missing &&
+                 !WriteSetting(browser, kODescriptions, entry.type, old.text)))
+                continue;
+        }
         WriteSetting(browser, kDescriptions, entry.type, description.text);
     }
     return kAllEntries;
@@ -337,6 +379,7 @@ enum InstallOutcome {
     kInstalled,
     kDependIniIncomplete,  // an encoding or description missing: install fails
     kKeyNotMade,           // one of Navigator's keys cannot be had: install ends
+    kLeftAlone,            // the type list could not be read or extended surely
 };
 
 // Edits one browser. Navigator's keys are made (or opened) as each step
@@ -351,7 +394,8 @@ InstallOutcome InstallInBrowser(BrowserSettings& browser, const char* dependIni,
     if (!MakeSectionKey(browser, kViewers))
         return kKeyNotMade;
     int t = MarkListedTypes(browser);
-    AppendNewTypes(browser, t);
+    if (t == kListUnsure || !AppendNewTypes(browser, t))
+        return kLeftAlone;
 
     if (!MakeSectionKey(browser, kOViewers))
         return kKeyNotMade;
@@ -397,15 +441,19 @@ InstallOutcome InstallInBrowser(BrowserSettings& browser, const char* dependIni,
 // got to that step. Kept values are written over the
 // current ones in place. Install also replaced the description of an image
 // type the browser does not list, keeping the browser's own: that is given
-// back after the walk.
-void RemoveFromBrowser(const BrowserSettings& browser)
+// back after the walk. Every read that decides is read surely and every
+// value given back is read back: false, as soon as one is not, and the
+// backups stay for a later removal to give back.
+bool RemoveFromBrowser(const BrowserSettings& browser)
 {
     bool imageListed[kImageTypeCount] = {};
     for (int t = 0;; ++t) {
         char key[16];
         TypeKey(key, t);
         SettingValue type;
-        if (ReadSetting(browser, kViewers, key, type) == ReadOutcome::Missing)
+        if (!ReadSettingSurely(browser, kViewers, key, type))
+            return false;
+        if (type.result == ReadOutcome::Missing)
             break;
         if (type.result == ReadOutcome::NotWhole)
             continue;
@@ -415,29 +463,46 @@ void RemoveFromBrowser(const BrowserSettings& browser)
 
         SettingValue value;
         bool ours = false;
-        if (ReadSetting(browser, kOViewers, type.text, value) == ReadOutcome::Whole) {
-            WriteSetting(browser, kViewers, type.text, value.text);
-        } else if (ReadSetting(browser, kViewers, type.text, value) == ReadOutcome::Whole &&
-                   IsRemovableCommand(browser, value.text)) {
-            ours = true;
-            DeleteSetting(browser, kViewers, type.text);
+        if (!ReadSettingSurely(browser, kOViewers, type.text, value))
+            return false;
+        if (value.result == ReadOutcome::Whole) {
+            if (!WriteSetting(browser, kViewers, type.text, value.text))
+                return false;
+        } else {
+            if (!ReadSettingSurely(browser, kViewers, type.text, value))
+                return false;
+            if (value.result == ReadOutcome::Whole && IsRemovableCommand(browser, value.text)) {
+                ours = true;
+                if (!DeleteSetting(browser, kViewers, type.text))
+                    return false;
+            }
         }
         for (const auto& pair : kStepSections) {
             const SettingsSection section = pair[0];
             const SettingsSection backup = pair[1];
-            if (ReadSetting(browser, backup, type.text, value) == ReadOutcome::Whole)
-                WriteSetting(browser, section, type.text, value.text);
-            else if (ours && SectionPresent(browser, backup) &&
-                     ReadSetting(browser, section, type.text, value) == ReadOutcome::Whole)
-                DeleteSetting(browser, section, type.text);
+            if (!ReadSettingSurely(browser, backup, type.text, value))
+                return false;
+            if (value.result == ReadOutcome::Whole) {
+                if (!WriteSetting(browser, section, type.text, value.text))
+                    return false;
+            } else if (ours && SectionPresent(browser, backup) &&
+                       ReadSetting(browser, section, type.text, value) == ReadOutcome::Whole &&
+                       !DeleteSetting(browser, section, type.text)) {
+                return false;
+            }
         }
     }
     for (int i = 0; i < kImageTypeCount; ++i) {
         SettingValue kept;
-        if (!imageListed[i] &&
-            ReadSetting(browser, kODescriptions, kImageTypes[i], kept) == ReadOutcome::Whole)
-            WriteSetting(browser, kDescriptions, kImageTypes[i], kept.text);
+        if (imageListed[i])
+            continue;
+        if (!ReadSettingSurely(browser, kODescriptions, kImageTypes[i], kept))
+            return false;
+        if (kept.result == ReadOutcome::Whole &&
+            !WriteSetting(browser, kDescriptions, kImageTypes[i], kept.text))
+            return false;
     }
+    return true;
 }
 
 }  // namespace
@@ -486,9 +551,10 @@ int RemoveViewers()
         // is touched (a later removal that can open it gives all back).
         if (!OpenSectionKeys(browser))
             return 0;
-        RemoveFromBrowser(browser);
+        bool givenBack = RemoveFromBrowser(browser);
         CloseSectionKeys(browser);
-        DeleteBackups(browser);
+        if (givenBack)
+            DeleteBackups(browser);
     }
     return 0;
 }
