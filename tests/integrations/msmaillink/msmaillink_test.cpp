@@ -7,8 +7,11 @@
 // Windows directory points into a scratch tree holding "Profiles" or
 // "system32\config", GetVersionExA tells Windows NT 4 from Windows 95,
 // MessageBoxA is answered and recorded, RegLoadKeyA keeps a log beside the
-// mounted hive as Windows does, and RegSaveKeyA records the security
-// attributes it is given and saves without them (Wine refuses any).
+// mounted hive as Windows does, a mounted hive file can be neither moved nor
+// deleted (as on Windows), and RegSaveKeyA records the security attributes
+// it is given and saves without them (Wine refuses any). Chosen calls fail
+// once: a read, write or delete of a value, a file's deletion or move, an
+// unmount.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -32,6 +35,7 @@ namespace {
 const char kMailKey[] = "SOFTWARE\\Microsoft\\Mail\\Microsoft Mail";
 const char kHandler[] = "CustomAttachmentHandler";
 const char kScratchName[] = "SXHIVE.TMP";
+const char kHandlerBackup[] = "Sorbix Backup - CustomAttachmentHandler";
 
 const char kInstallText[] =
     "You do not have the required permissions necessary to install the Microsoft Mail "
@@ -72,6 +76,13 @@ struct PatchState {
     int raiseInStepAt = 0;           // n-th value write in a mounted hive raises
     DWORD raiseCode = 0;
     int failSaveAt = 0;              // n-th save writes part of a file and fails
+    int failValueCallAt = 0;         // n-th read, write or delete of a value fails
+    int failUnloadAt = 0;            // n-th unmount fails
+    std::string failDeleteOf;        // the next deletion of this file fails
+    std::string failMoveFrom;        // the next move of this file fails
+    std::string mountedFile;         // the hive file mounted now: in use
+    int valueCalls = 0;
+    int unloads = 0;
     int valueWrites = 0;
     int ownerReads = 0;
     bool failLookup = false;
@@ -149,6 +160,7 @@ protected:
         LONG result = load_.Original()(root, name, file);
         if (result == ERROR_SUCCESS) {
             state_.hiveMounted = true;
+            state_.mountedFile = file;
             WriteFileBytes(std::string(file) + ".log", "log of a mounted hive");
         }
         return result;
@@ -156,8 +168,60 @@ protected:
 
     LONG RecordUnload(HKEY root, LPCSTR name)
     {
+        if (++state_.unloads == state_.failUnloadAt)
+            return ERROR_ACCESS_DENIED;
         state_.hiveMounted = false;
+        state_.mountedFile.clear();
         return unload_.Original()(root, name);
+    }
+
+    // True once for the file that failure names, which is then cleared.
+    static bool FailsOnce(std::string& failure, LPCSTR path)
+    {
+        if (failure.empty() || _stricmp(failure.c_str(), path) != 0)
+            return false;
+        failure.clear();
+        return true;
+    }
+
+    bool InUse(LPCSTR path) const
+    {
+        return !state_.mountedFile.empty() && _stricmp(state_.mountedFile.c_str(), path) == 0;
+    }
+
+    BOOL DeleteUnlessInUse(LPCSTR path)
+    {
+        if (FailsOnce(state_.failDeleteOf, path) || InUse(path)) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        }
+        return deleteFile_.Original()(path);
+    }
+
+    BOOL MoveUnlessInUse(LPCSTR from, LPCSTR to)
+    {
+        if (FailsOnce(state_.failMoveFrom, from) || InUse(from)) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        }
+        return moveFile_.Original()(from, to);
+    }
+
+    bool ValueCallFails() { return ++state_.valueCalls == state_.failValueCallAt; }
+
+    LONG QueryValue(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                    LPDWORD size)
+    {
+        if (ValueCallFails())
+            return ERROR_ACCESS_DENIED;
+        return queryValue_.Original()(key, name, reserved, type, data, size);
+    }
+
+    LONG DeleteValue(HKEY key, LPCSTR name)
+    {
+        if (ValueCallFails())
+            return ERROR_ACCESS_DENIED;
+        return deleteValue_.Original()(key, name);
     }
 
     LONG SaveWithoutAttributes(HKEY key, LPCSTR file, LPSECURITY_ATTRIBUTES attributes)
@@ -186,6 +250,8 @@ protected:
     LONG SetValueInStep(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
                                DWORD size)
     {
+        if (ValueCallFails())
+            return ERROR_ACCESS_DENIED;
         if (state_.hiveMounted) {
             ++state_.valueWrites;
             if (state_.valueWrites == state_.failStepAt)
@@ -335,6 +401,18 @@ protected:
     ImportHook<decltype(RegSaveKeyA)> save_{
         module_.Handle(), "ADVAPI32.dll", "RegSaveKeyA",
         [this](auto... arguments) { return SaveWithoutAttributes(arguments...); }};
+    ImportHook<decltype(DeleteFileA)> deleteFile_{
+        module_.Handle(), "KERNEL32.dll", "DeleteFileA",
+        [this](auto... arguments) { return DeleteUnlessInUse(arguments...); }};
+    ImportHook<decltype(MoveFileA)> moveFile_{
+        module_.Handle(), "KERNEL32.dll", "MoveFileA",
+        [this](auto... arguments) { return MoveUnlessInUse(arguments...); }};
+    ImportHook<decltype(RegQueryValueExA)> queryValue_{
+        module_.Handle(), "ADVAPI32.dll", "RegQueryValueExA",
+        [this](auto... arguments) { return QueryValue(arguments...); }};
+    ImportHook<decltype(RegDeleteValueA)> deleteValue_{
+        module_.Handle(), "ADVAPI32.dll", "RegDeleteValueA",
+        [this](auto... arguments) { return DeleteValue(arguments...); }};
     ImportHook<decltype(RegSetValueExA)> setValue_{
         module_.Handle(), "ADVAPI32.dll", "RegSetValueExA",
         [this](auto... arguments) { return SetValueInStep(arguments...); }};
@@ -837,7 +915,6 @@ TEST_F(MsMailLinkTest, WithoutTokenOrPrivilegeNamesThePassDoesNothing)
 // Another product's attachment handler, there before install, is kept
 // beside the viewer's and given back by deinstall, type and bytes as they
 // were; a handler that already is the viewer's is not kept.
-const char kHandlerBackup[] = "Sorbix Backup - CustomAttachmentHandler";
 
 TEST_F(MsMailLinkTest, AnotherProductsHandlerIsKeptAndGivenBack)
 {
@@ -955,6 +1032,62 @@ TEST_F(MsMailLinkTest, EveryUsersOwnHandlerIsKeptAndGivenBack)
     }
     EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, kHandler, "C:\\Mine\\cah.dll,4"));
     EXPECT_EQ(ValueNames(HKEY_CURRENT_USER, kMailKey), std::vector<std::string>{kHandler});
+}
+
+// Each read, write and delete of a value fails in turn, during install and
+// during removal, with another product's handler for the current user and
+// in another user's hive: that handler is never replaced without its copy,
+// nor its copy dropped before it is back, and the next removal gives it
+// back with nothing of the viewer's left.
+TEST_F(MsMailLinkTest, NoFailedValueCallCostsAnotherProductItsHandler)
+{
+    const std::string others = "C:\\Other\\OtherCah.DLL,1";
+    const auto lay = [&] {
+        DeleteDirectoryTree(windows_.Path() + "\\Profiles");
+        DeleteKeyTree(HKEY_CURRENT_USER, "SOFTWARE\\Microsoft\\Mail");
+        SetRegSz(HKEY_CURRENT_USER, kMailKey, "Login", "me");
+        SetRegSz(HKEY_CURRENT_USER, kMailKey, kHandler, others);
+        AddProfile("Other User", {{kMailKey, "Login", "other"}, {kMailKey, kHandler, others}});
+    };
+    for (bool duringRemoval : {false, true}) {
+        const auto run = [&](int failAt) {
+            lay();
+            if (duringRemoval) {
+                EXPECT_EQ(Integ("C:\\Sorbix"), 1);
+            }
+            state_.valueCalls = 0;
+            state_.failValueCallAt = failAt;
+            EXPECT_EQ(duringRemoval ? Remove() : Integ("C:\\Sorbix"), 1);
+            state_.failValueCallAt = 0;
+            return state_.valueCalls;
+        };
+        const int calls = run(0);
+        ASSERT_GE(calls, 8) << "the handler and its copy, read and written, for two users";
+        for (int failAt = 1; failAt <= calls; ++failAt) {
+            SCOPED_TRACE((duringRemoval ? "removal, value call " : "install, value call ") +
+                         std::to_string(failAt));
+            run(failAt);
+            EXPECT_EQ(Remove(), 1);
+
+            RegistryValue mine = ReadRegistryValue(HKEY_CURRENT_USER, kMailKey, kHandler);
+            EXPECT_EQ(mine.type, static_cast<DWORD>(REG_SZ));
+            EXPECT_EQ(mine.bytes, SzBytes(others));
+            std::vector<std::string> names = ValueNames(HKEY_CURRENT_USER, kMailKey);
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, (std::vector<std::string>{kHandler, "Login"}));
+            MountedHive other(ProfileHive("Other User"));
+            if (!other.Mounted()) {
+                ADD_FAILURE() << "no hive for Other User";
+                continue;
+            }
+            RegistryValue theirs = other.Read(kMailKey, kHandler);
+            EXPECT_EQ(theirs.type, static_cast<DWORD>(REG_SZ));
+            EXPECT_EQ(theirs.bytes, SzBytes(others));
+            EXPECT_FALSE(other.Read(kMailKey, kHandlerBackup).exists);
+            EXPECT_EQ(other.Read(kMailKey, "Login").bytes, SzBytes("other"));
+        }
+    }
+    ExpectNoScratchLeft();
 }
 
 // A value already under the backup name that install did not make (left by
