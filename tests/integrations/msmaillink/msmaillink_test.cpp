@@ -658,21 +658,151 @@ TEST_F(MsMailLinkTest, NoHiveSourceMeansNoPassAtAll)
     EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, kHandler, "C:\\Sorbix\\sxmscah.dll,2"));
 }
 
-TEST_F(MsMailLinkTest, AScratchFileLeftBehindKeepsItsProfileOut)
+// A scratch file is never overwritten. One that an earlier pass left in a
+// profile's directory holds that profile's hive as it was before its last
+// save: beside a whole hive it is deleted and the profile served; beside a
+// file that is no hive (what a failed save can leave) both stay as they are;
+// alone it is the hive, which is moved back and served. A scratch log left
+// alone is deleted before a hive is mounted. Without the rights to mount the
+// hive the message is shown and nothing changes.
+TEST_F(MsMailLinkTest, AScratchFileLeftBehindIsCleanedUpOnlyWhereThatIsSafe)
 {
-    MakeNtLayout();
-    const std::string leftOver = Profile("Other User") + "\\" + kScratchName;
-    WriteFileBytes(leftOver, "left by an earlier setup");
-    const std::string otherBytes = ReadFileBytes(ProfileHive("Other User"));
+    const std::string hiveOfItsOwn = "a hive of its own";
+    const struct {
+        const char* what;
+        std::string atHive;      // "" none, hiveOfItsOwn, or these bytes
+        std::string atScratch;   // the same
+        bool staleLog;
+        bool served;
+        LONG loadError;          // of the first load, unless ERROR_SUCCESS
+    } cases[] = {
+        {"beside a whole hive", hiveOfItsOwn, "left by an earlier setup", false, true,
+         ERROR_SUCCESS},
+        {"beside part of a file", "part of a hive", hiveOfItsOwn, false, false, ERROR_SUCCESS},
+        {"alone", "", hiveOfItsOwn, false, true, ERROR_SUCCESS},
+        {"only the scratch log is left", hiveOfItsOwn, "", true, true, ERROR_SUCCESS},
+        {"beside a whole hive, without the rights to mount it", hiveOfItsOwn,
+         "left by an earlier setup", false, false, ERROR_PRIVILEGE_NOT_HELD},
+    };
+    const std::string hive = ProfileHive("Other User");
+    const std::string scratch = Profile("Other User") + "\\" + kScratchName;
+    const auto lay = [&](const std::string& path, const std::string& what) {
+        if (what == hiveOfItsOwn)
+            MakeHiveFile(path, {{kMailKey, "Login", "other"}});
+        else if (!what.empty())
+            WriteFileBytes(path, what);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteDirectoryTree(windows_.Path() + "\\Profiles");
+        AddProfile("Other User", {}, false);
+        lay(hive, c.atHive);
+        lay(scratch, c.atScratch);
+        if (c.staleLog)
+            WriteFileBytes(scratch + ".log", "log of a hive mounted long ago");
+        auto before = SnapshotFiles();
+        state_.messages.clear();
+        state_.loads = 0;
+        state_.failLoadAt = c.loadError != ERROR_SUCCESS ? 1 : 0;
+        state_.loadError = c.loadError;
+
+        EXPECT_EQ(Integ("C:\\Sorbix"), 1);
+
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "sxtmpkey"));
+        EXPECT_EQ(state_.messages.size(), c.loadError == ERROR_PRIVILEGE_NOT_HELD ? 1u : 0u);
+        if (c.served) {
+            EXPECT_FALSE(FileExists(scratch));
+            EXPECT_FALSE(FileExists(scratch + ".log"));
+            MountedHive served(hive);
+            EXPECT_EQ(served.Read(kMailKey, kHandler).bytes, SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
+            EXPECT_EQ(served.Read(kMailKey, "Login").bytes, SzBytes("other"));
+        } else {
+            auto after = SnapshotFiles();
+            for (const auto& file : before)
+                EXPECT_EQ(after[file.first], file.second) << file.first << " changed";
+        }
+    }
+}
+
+// In the config directory one scratch file sits beside every hive and cannot
+// be told to belong to any one of them: it stays, with its log (whose name
+// names no hive), and no hive is moved.
+TEST_F(MsMailLinkTest, AScratchFileLeftInTheConfigDirectoryStays)
+{
+    const std::string config = ConfigDirectory();
+    CreateDirectoryA((windows_.Path() + "\\system32").c_str(), nullptr);
+    CreateDirectoryA(config.c_str(), nullptr);
+    MakeHiveFile(config + "\\" + kScratchName, {{kMailKey, "Login", "one"}});
+    WriteFileBytes(config + "\\" + kScratchName + ".log", "log of the hive mounted");
+    WriteFileBytes(config + "\\USER1.LOG", "hive log");
+    MakeHiveFile(config + "\\USER2", {{kMailKey, "Login", "two"}});
+    WriteFileBytes(config + "\\USER2.LOG", "hive log");
+    auto before = SnapshotFiles();
 
     EXPECT_EQ(Integ("C:\\Sorbix"), 1);
+    EXPECT_EQ(Remove(), 1);
 
-    EXPECT_EQ(ReadFileBytes(leftOver), "left by an earlier setup");
-    EXPECT_EQ(ReadFileBytes(ProfileHive("Other User")), otherBytes);
-    EXPECT_EQ(HandlerInHive(ProfileHive("Default User")).bytes,
-              SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
-    EXPECT_EQ(HandlerInHive(ProfileHive("Administrator")).bytes,
-              SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
+    EXPECT_EQ(SnapshotFiles(), before);
+    EXPECT_EQ(state_.loads, 0);
+}
+
+// What a pass could not clean up (a scratch file it could not delete, a hive
+// it could not unmount or move back) the next removal finds and cleans up,
+// and it serves that user: another product's handler comes back.
+TEST_F(MsMailLinkTest, WhatAPassCouldNotCleanUpTheNextRemovalCleansUp)
+{
+    const std::string others = "C:\\Other\\OtherCah.DLL,1";
+    const std::string hive = ProfileHive("Other User");
+    const std::string scratch = Profile("Other User") + "\\" + kScratchName;
+    const struct {
+        const char* what;
+        bool duringRemoval;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"the scratch file cannot be deleted", false, [&] { state_.failDeleteOf = scratch; }},
+        {"the hive cannot be unmounted", false, [&] { state_.failUnloadAt = 1; }},
+        {"the step fails and the hive cannot be moved back", false,
+         [&] { state_.failStepAt = 1, state_.failMoveFrom = scratch; }},
+        {"the step fails and the hive cannot be unmounted", false,
+         [&] { state_.failStepAt = 1, state_.failUnloadAt = 1; }},
+        {"removal: the scratch file cannot be deleted", true,
+         [&] { state_.failDeleteOf = scratch; }},
+        {"removal: the hive cannot be unmounted", true, [&] { state_.failUnloadAt = 1; }},
+        {"removal: the step fails and the hive cannot be moved back", true,
+         [&] { state_.failStepAt = 1, state_.failMoveFrom = scratch; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteDirectoryTree(windows_.Path() + "\\Profiles");
+        AddProfile("Other User", {{kMailKey, "Login", "other"}, {kMailKey, kHandler, others}});
+        if (c.duringRemoval) {
+            EXPECT_EQ(Integ("C:\\Sorbix"), 1);
+        }
+        state_.unloads = state_.valueWrites = 0;
+        c.arrange();
+
+        EXPECT_EQ(c.duringRemoval ? Remove() : Integ("C:\\Sorbix"), 1);
+        EXPECT_TRUE(FileExists(scratch)) << "the scratch file is left behind";
+        state_.failUnloadAt = state_.failStepAt = 0;
+        state_.failDeleteOf.clear();
+        state_.failMoveFrom.clear();
+
+        EXPECT_EQ(Remove(), 1);
+
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "sxtmpkey"));
+        EXPECT_FALSE(FileExists(scratch));
+        EXPECT_FALSE(FileExists(scratch + ".log"));
+        MountedHive other(hive);
+        if (!other.Mounted()) {
+            ADD_FAILURE() << "no hive at " << hive;
+            continue;
+        }
+        RegistryValue back = other.Read(kMailKey, kHandler);
+        EXPECT_EQ(back.type, static_cast<DWORD>(REG_SZ));
+        EXPECT_EQ(back.bytes, SzBytes(others));
+        EXPECT_FALSE(other.Read(kMailKey, kHandlerBackup).exists);
+        EXPECT_EQ(other.Read(kMailKey, "Login").bytes, SzBytes("other"));
+    }
 }
 
 // The scratch key can be left mounted: on Windows by a setup that ended in
