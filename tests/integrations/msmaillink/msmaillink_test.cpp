@@ -100,6 +100,25 @@ std::vector<std::string> FilesBelow(const std::string& root)
     return files;
 }
 
+// The hive holds the handler given, as a REG_SZ, with no copy beside it and
+// its "Login" as given.
+::testing::AssertionResult HandlerGivenBack(const std::string& hive, const std::string& handler,
+                                            const std::string& login)
+{
+    MountedHive mounted(hive);
+    if (!mounted.Mounted())
+        return ::testing::AssertionFailure() << "no hive at " << hive;
+    RegistryValue back = mounted.Read(kMailKey, kHandler);
+    if (!back.exists || back.type != REG_SZ || back.bytes != SzBytes(handler))
+        return ::testing::AssertionFailure()
+               << "the handler is " << (back.exists ? Printable(back.bytes) : "absent");
+    if (mounted.Read(kMailKey, kHandlerBackup).exists)
+        return ::testing::AssertionFailure() << "a copy of the handler is left";
+    if (mounted.Read(kMailKey, "Login").bytes != SzBytes(login))
+        return ::testing::AssertionFailure() << "Login changed";
+    return ::testing::AssertionSuccess();
+}
+
 class MsMailLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -792,16 +811,7 @@ TEST_F(MsMailLinkTest, WhatAPassCouldNotCleanUpTheNextRemovalCleansUp)
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "sxtmpkey"));
         EXPECT_FALSE(FileExists(scratch));
         EXPECT_FALSE(FileExists(scratch + ".log"));
-        MountedHive other(hive);
-        if (!other.Mounted()) {
-            ADD_FAILURE() << "no hive at " << hive;
-            continue;
-        }
-        RegistryValue back = other.Read(kMailKey, kHandler);
-        EXPECT_EQ(back.type, static_cast<DWORD>(REG_SZ));
-        EXPECT_EQ(back.bytes, SzBytes(others));
-        EXPECT_FALSE(other.Read(kMailKey, kHandlerBackup).exists);
-        EXPECT_EQ(other.Read(kMailKey, "Login").bytes, SzBytes("other"));
+        EXPECT_TRUE(HandlerGivenBack(hive, others, "other"));
     }
 }
 
@@ -1205,16 +1215,7 @@ TEST_F(MsMailLinkTest, NoFailedValueCallCostsAnotherProductItsHandler)
             std::vector<std::string> names = ValueNames(HKEY_CURRENT_USER, kMailKey);
             std::sort(names.begin(), names.end());
             EXPECT_EQ(names, (std::vector<std::string>{kHandler, "Login"}));
-            MountedHive other(ProfileHive("Other User"));
-            if (!other.Mounted()) {
-                ADD_FAILURE() << "no hive for Other User";
-                continue;
-            }
-            RegistryValue theirs = other.Read(kMailKey, kHandler);
-            EXPECT_EQ(theirs.type, static_cast<DWORD>(REG_SZ));
-            EXPECT_EQ(theirs.bytes, SzBytes(others));
-            EXPECT_FALSE(other.Read(kMailKey, kHandlerBackup).exists);
-            EXPECT_EQ(other.Read(kMailKey, "Login").bytes, SzBytes("other"));
+            EXPECT_TRUE(HandlerGivenBack(ProfileHive("Other User"), others, "other"));
         }
     }
     ExpectNoScratchLeft();
