@@ -1221,6 +1221,27 @@ TEST_F(MsMailLinkTest, NoFailedValueCallCostsAnotherProductItsHandler)
     ExpectNoScratchLeft();
 }
 
+// Where there is no handler, a value under the backup name backs up nothing
+// and install drops it; when it cannot be read, install cannot tell that and
+// sets nothing, or the removal would give that value back as a handler the
+// user never had.
+TEST_F(MsMailLinkTest, ABackupNameThatCannotBeReadKeepsInstallFromSettingTheHandler)
+{
+    state_.platform = VER_PLATFORM_WIN32_WINDOWS;
+    SetRegSz(HKEY_CURRENT_USER, kMailKey, "Login", "me");
+    SetRegSz(HKEY_CURRENT_USER, kMailKey, kHandlerBackup, "C:\\Older\\cah.dll,1");
+    state_.valueCalls = 0;
+    state_.failValueCallAt = 2;  // the handler's read, then the backup name's
+
+    EXPECT_EQ(Integ("C:\\Sorbix"), 1);
+    state_.failValueCallAt = 0;
+    EXPECT_TRUE(IsAbsentValue(HKEY_CURRENT_USER, kMailKey, kHandler));
+    EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, kHandlerBackup, "C:\\Older\\cah.dll,1"));
+
+    EXPECT_EQ(Remove(), 1);
+    EXPECT_EQ(ValueNames(HKEY_CURRENT_USER, kMailKey), std::vector<std::string>{"Login"});
+}
+
 // A value already under the backup name that install did not make (left by
 // an older install, or by hand) is never taken for a copy of the handler:
 // where there is no handler it backs up nothing and install drops it; one
