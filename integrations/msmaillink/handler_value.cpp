@@ -112,7 +112,7 @@ bool KeepOtherHandler(HKEY key)
         // A value longer than any copy install makes is not ours, stays,
         // and is never given back.
         return kept.found != Found::Whole ||
-               RegDeleteValueA(key, kKeptHandlerName) == ERROR_SUCCESS;
+               DeleteRegistryValueOf(key, kKeptHandlerName) == ERROR_SUCCESS;
     }
     // The backup name held by a value that is not ours: the handler cannot
     // be kept without losing that value, so neither is touched.
@@ -147,13 +147,13 @@ bool GiveHandlerBack(HKEY key)
         bool givenBack = kept.found == Found::Whole
                              ? Store(key, kHandlerValueName, kept) == ERROR_SUCCESS &&
                                    ReadsBackAs(key, kHandlerValueName, kept)
-                             : RegDeleteValueA(key, kHandlerValueName) == ERROR_SUCCESS;
+                             : DeleteRegistryValueOf(key, kHandlerValueName) == ERROR_SUCCESS;
         if (!givenBack)
             return false;  // the copy stays for the next removal
         changed = true;
     }
     if (kept.found == Found::Whole) {
-        if (RegDeleteValueA(key, kKeptHandlerName) != ERROR_SUCCESS)
+        if (DeleteRegistryValueOf(key, kKeptHandlerName) != ERROR_SUCCESS)
             return false;
         changed = true;
     }

@@ -145,7 +145,7 @@ bool EditAndSaveHive(const HivePaths& paths, UserHiveStep step, void* context)
     attributes.bInheritHandle = FALSE;
 
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTemporaryKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    if (!OpenRegistryKey(HKEY_LOCAL_MACHINE, kTemporaryKey, KEY_ALL_ACCESS, &key))
         return false;
     DWORD size = sizeof ownerDescriptor;
     LONG ownerRead = RegGetKeySecurity(key, OWNER_SECURITY_INFORMATION, ownerDescriptor, &size);
@@ -156,7 +156,7 @@ bool EditAndSaveHive(const HivePaths& paths, UserHiveStep step, void* context)
     if (CallGuarded(step, context) == 0)
         return false;
 
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTemporaryKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    if (!OpenRegistryKey(HKEY_LOCAL_MACHINE, kTemporaryKey, KEY_ALL_ACCESS, &key))
         return false;
     LONG saved = RegSaveKeyA(key, paths.hive, &attributes);
     RegCloseKey(key);
@@ -176,7 +176,7 @@ bool EditAndSaveHive(const HivePaths& paths, UserHiveStep step, void* context)
 bool ScratchKeyFree()
 {
     HKEY key;
-    LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTemporaryKey, 0, KEY_QUERY_VALUE, &key);
+    LONG opened = OpenRegistryKeyStatus(HKEY_LOCAL_MACHINE, kTemporaryKey, KEY_QUERY_VALUE, &key);
     if (opened == ERROR_FILE_NOT_FOUND)
         return true;
     if (opened == ERROR_SUCCESS)
@@ -372,8 +372,7 @@ int SetHandlerInHive(void* context)
 
 int RemoveHandlerFromHive(void*)
 {
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMailKeyInHive, 0, KEY_ALL_ACCESS, &g_keyInHive) !=
-        ERROR_SUCCESS) {
+    if (!OpenRegistryKey(HKEY_LOCAL_MACHINE, kMailKeyInHive, KEY_ALL_ACCESS, &g_keyInHive)) {
         g_keyInHive = nullptr;
         return 0;
     }
