@@ -1,6 +1,12 @@
 // The registry as every DLL of the setup reaches it. Each call hands its
 // arguments on unchanged: the root, access, options and class stay the
 // caller's, as each place fixes them.
+//
+// One named exception: mounting, saving and unmounting user hives
+// (RegLoadKeyA, RegSaveKeyA, RegUnLoadKeyA, RegGetKeySecurity) is called
+// directly by msmaillink's all-users pass (integrations/msmaillink/
+// user_hives.cpp), the only place that does it: the order of those calls,
+// and what each failure leaves mounted or moved, is that pass itself.
 #pragma once
 
 #include <windows.h>
@@ -21,10 +27,30 @@ inline bool CreateRegistryKey(HKEY root, const char* subKey, const char* keyClas
                            key, disposition) == ERROR_SUCCESS;
 }
 
-// RegOpenKeyExA(root, subKey, 0, access, key). True when the key was opened.
+// RegOpenKeyExA(root, subKey, 0, access, key): its status, for callers that
+// tell a missing key (ERROR_FILE_NOT_FOUND) from one that cannot be opened.
+inline LONG OpenRegistryKeyStatus(HKEY root, const char* subKey, REGSAM access, HKEY* key)
+{
+    return RegOpenKeyExA(root, subKey, 0, access, key);
+}
+
+// True when the key was opened.
 inline bool OpenRegistryKey(HKEY root, const char* subKey, REGSAM access, HKEY* key)
 {
-    return RegOpenKeyExA(root, subKey, 0, access, key) == ERROR_SUCCESS;
+    return OpenRegistryKeyStatus(root, subKey, access, key) == ERROR_SUCCESS;
+}
+
+// RegDeleteValueA of an open key: its status.
+inline LONG DeleteRegistryValueOf(HKEY key, const char* valueName)
+{
+    return RegDeleteValueA(key, valueName);
+}
+
+// RegDeleteKeyA(root, subKey): its status. Windows NT deletes only a key
+// without sub-keys, Windows 95 a whole tree.
+inline LONG DeleteRegistryKey(HKEY root, const char* subKey)
+{
+    return RegDeleteKeyA(root, subKey);
 }
 
 // Sets a REG_SZ value of text and its terminating zero; an empty name is the

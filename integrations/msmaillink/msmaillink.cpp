@@ -49,7 +49,7 @@ extern "C" int WINAPI WEP(DWORD)
 extern "C" int WINAPI MSIntAvaliable()
 {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kMailKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    if (!OpenRegistryKey(HKEY_CURRENT_USER, kMailKey, KEY_QUERY_VALUE, &key))
         return 0;
     // Any value that fits the buffer counts, whatever its type.
     char login[100];
@@ -90,7 +90,7 @@ extern "C" int WINAPI MSIntDeinstall(const char*, const char*)
         ForEachUserHive(nullptr, RemoveHandlerFromHive, 0);
 
     HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kMailKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+    if (OpenRegistryKey(HKEY_CURRENT_USER, kMailKey, KEY_ALL_ACCESS, &key)) {
         GiveHandlerBack(key);
         RegCloseKey(key);
     }

@@ -4,6 +4,7 @@
 
 #include "common/array_count.h"
 #include "common/registry_access.h"
+#include "common/system_text.h"
 #include "common/text.h"
 #include "guarded_call.h"
 #include "handler_value.h"
@@ -110,6 +111,9 @@ bool BuildHivePaths(const HiveSearch& search, HivePaths& paths)
     char* lastBackslash = LastCharacter(paths.hive, '\\');
     if (lastBackslash == nullptr)
         return false;
+    // The scratch file's own log names the scratch file, not a hive.
+    if (TextEqualsNoCase(lastBackslash + 1, kScratchHiveName))
+        return false;
 
     size_t directoryLength = static_cast<size_t>(lastBackslash - paths.hive) + 1;
     if (directoryLength >= sizeof paths.scratch)
@@ -141,7 +145,7 @@ bool EditAndSaveHive(const HivePaths& paths, UserHiveStep step, void* context)
     attributes.bInheritHandle = FALSE;
 
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTemporaryKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    if (!OpenRegistryKey(HKEY_LOCAL_MACHINE, kTemporaryKey, KEY_ALL_ACCESS, &key))
         return false;
     DWORD size = sizeof ownerDescriptor;
     LONG ownerRead = RegGetKeySecurity(key, OWNER_SECURITY_INFORMATION, ownerDescriptor, &size);
@@ -152,7 +156,7 @@ bool EditAndSaveHive(const HivePaths& paths, UserHiveStep step, void* context)
     if (CallGuarded(step, context) == 0)
         return false;
 
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTemporaryKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    if (!OpenRegistryKey(HKEY_LOCAL_MACHINE, kTemporaryKey, KEY_ALL_ACCESS, &key))
         return false;
     LONG saved = RegSaveKeyA(key, paths.hive, &attributes);
     RegCloseKey(key);
@@ -172,7 +176,7 @@ bool EditAndSaveHive(const HivePaths& paths, UserHiveStep step, void* context)
 bool ScratchKeyFree()
 {
     HKEY key;
-    LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTemporaryKey, 0, KEY_QUERY_VALUE, &key);
+    LONG opened = OpenRegistryKeyStatus(HKEY_LOCAL_MACHINE, kTemporaryKey, KEY_QUERY_VALUE, &key);
     if (opened == ERROR_FILE_NOT_FOUND)
         return true;
     if (opened == ERROR_SUCCESS)
@@ -180,14 +184,58 @@ bool ScratchKeyFree()
     return RegUnLoadKeyA(HKEY_LOCAL_MACHINE, kTemporaryKey) == ERROR_SUCCESS;
 }
 
+enum LeftOverOutcome { kLeftOverCleared, kLeftOverStays, kLeftOverWantsRights };
+
+// A scratch file that an earlier pass could not clean up: its move back, its
+// deletion or its unmount failed, or the setup ended in the middle. In a
+// profile's directory it can only be that profile's hive:
+// - with no file at the hive's own path, it is the hive itself, which never
+//   came back: it is moved back;
+// - beside one, the hive was saved anew to its own path and the scratch file
+//   holds it as it was before; it is deleted, but only once the file at the
+//   hive's own path mounts as a hive (and so is no part of a file that a
+//   failed save left there).
+// The config directory holds every hive beside one scratch file, which
+// cannot be told to belong to any one of them: there it stays, and so do
+// the hives.
+LeftOverOutcome ClearLeftOverScratch(const HivePaths& paths, HiveSource source)
+{
+    if (source != kProfilesSource)
+        return kLeftOverStays;
+    if (!FileExists(paths.hive)) {
+        if (!MoveFileA(paths.scratch, paths.hive))
+            return kLeftOverStays;
+    } else {
+        LONG loaded = RegLoadKeyA(HKEY_LOCAL_MACHINE, kTemporaryKey, paths.hive);
+        if (loaded != ERROR_SUCCESS) {
+            ScratchKeyFree();  // what a failed load may leave mounted (Wine)
+            return loaded == ERROR_PRIVILEGE_NOT_HELD ? kLeftOverWantsRights : kLeftOverStays;
+        }
+        if (RegUnLoadKeyA(HKEY_LOCAL_MACHINE, kTemporaryKey) != ERROR_SUCCESS ||
+            !DeleteFileA(paths.scratch))
+            return kLeftOverStays;
+    }
+    DeleteFileA(paths.scratchLog);
+    return kLeftOverCleared;
+}
+
 // One user's hive: scratch name, mounted, edited, written back, unmounted.
-// Every failure after the move puts the hive back at its own path.
-EntryOutcome ServeUserHive(const HivePaths& paths, UserHiveStep step, void* context)
+// Every failure after the move puts the hive back at its own path; what
+// could not be cleaned up is cleaned up by the next pass.
+EntryOutcome ServeUserHive(const HivePaths& paths, HiveSource source, UserHiveStep step,
+                           void* context)
 {
     if (!ScratchKeyFree())
         return kNextEntry;
-    if (FileExists(paths.scratch))
-        return kNextEntry;  // never overwrite a scratch file left behind
+    if (FileExists(paths.scratch)) {
+        LeftOverOutcome leftOver = ClearLeftOverScratch(paths, source);
+        if (leftOver == kLeftOverWantsRights)
+            return kRightsMissing;
+        if (leftOver != kLeftOverCleared)
+            return kNextEntry;  // never overwrite a scratch file left behind
+    } else if (FileExists(paths.scratchLog) && !DeleteFileA(paths.scratchLog)) {
+        return kNextEntry;  // a hive is never mounted beside a stale log
+    }
     if (!MoveFileA(paths.hive, paths.scratch))
         return kNextEntry;  // in use (its user is logged on) or no hive at all
 
@@ -269,7 +317,7 @@ bool VisitUserHives(HiveSearch& search, HANDLE token, const LUID* privileges,
         HivePaths paths;
         if (!BuildHivePaths(search, paths))
             continue;
-        if (ServeUserHive(paths, step, context) == kRightsMissing)
+        if (ServeUserHive(paths, search.source, step, context) == kRightsMissing)
             return true;
     } while (FindNextFileA(search.handle, &search.entry));
     return false;
@@ -324,8 +372,7 @@ int SetHandlerInHive(void* context)
 
 int RemoveHandlerFromHive(void*)
 {
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMailKeyInHive, 0, KEY_ALL_ACCESS, &g_keyInHive) !=
-        ERROR_SUCCESS) {
+    if (!OpenRegistryKey(HKEY_LOCAL_MACHINE, kMailKeyInHive, KEY_ALL_ACCESS, &g_keyInHive)) {
         g_keyInHive = nullptr;
         return 0;
     }

@@ -7,8 +7,11 @@
 // Windows directory points into a scratch tree holding "Profiles" or
 // "system32\config", GetVersionExA tells Windows NT 4 from Windows 95,
 // MessageBoxA is answered and recorded, RegLoadKeyA keeps a log beside the
-// mounted hive as Windows does, and RegSaveKeyA records the security
-// attributes it is given and saves without them (Wine refuses any).
+// mounted hive as Windows does, a mounted hive file can be neither moved nor
+// deleted (as on Windows), and RegSaveKeyA records the security attributes
+// it is given and saves without them (Wine refuses any). Chosen calls fail
+// once: a read, write or delete of a value, a file's deletion or move, an
+// unmount.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -32,6 +35,7 @@ namespace {
 const char kMailKey[] = "SOFTWARE\\Microsoft\\Mail\\Microsoft Mail";
 const char kHandler[] = "CustomAttachmentHandler";
 const char kScratchName[] = "SXHIVE.TMP";
+const char kHandlerBackup[] = "Sorbix Backup - CustomAttachmentHandler";
 
 const char kInstallText[] =
     "You do not have the required permissions necessary to install the Microsoft Mail "
@@ -72,6 +76,13 @@ struct PatchState {
     int raiseInStepAt = 0;           // n-th value write in a mounted hive raises
     DWORD raiseCode = 0;
     int failSaveAt = 0;              // n-th save writes part of a file and fails
+    int failValueCallAt = 0;         // n-th read, write or delete of a value fails
+    int failUnloadAt = 0;            // n-th unmount fails
+    std::string failDeleteOf;        // the next deletion of this file fails
+    std::string failMoveFrom;        // the next move of this file fails
+    std::string mountedFile;         // the hive file mounted now: in use
+    int valueCalls = 0;
+    int unloads = 0;
     int valueWrites = 0;
     int ownerReads = 0;
     bool failLookup = false;
@@ -87,6 +98,25 @@ std::vector<std::string> FilesBelow(const std::string& root)
             files.push_back(entry.path.substr(root.size()));
     }
     return files;
+}
+
+// The hive holds the handler given, as a REG_SZ, with no copy beside it and
+// its "Login" as given.
+::testing::AssertionResult HandlerGivenBack(const std::string& hive, const std::string& handler,
+                                            const std::string& login)
+{
+    MountedHive mounted(hive);
+    if (!mounted.Mounted())
+        return ::testing::AssertionFailure() << "no hive at " << hive;
+    RegistryValue back = mounted.Read(kMailKey, kHandler);
+    if (!back.exists || back.type != REG_SZ || back.bytes != SzBytes(handler))
+        return ::testing::AssertionFailure()
+               << "the handler is " << (back.exists ? Printable(back.bytes) : "absent");
+    if (mounted.Read(kMailKey, kHandlerBackup).exists)
+        return ::testing::AssertionFailure() << "a copy of the handler is left";
+    if (mounted.Read(kMailKey, "Login").bytes != SzBytes(login))
+        return ::testing::AssertionFailure() << "Login changed";
+    return ::testing::AssertionSuccess();
 }
 
 class MsMailLinkTest : public ::testing::Test {
@@ -149,6 +179,7 @@ protected:
         LONG result = load_.Original()(root, name, file);
         if (result == ERROR_SUCCESS) {
             state_.hiveMounted = true;
+            state_.mountedFile = file;
             WriteFileBytes(std::string(file) + ".log", "log of a mounted hive");
         }
         return result;
@@ -156,8 +187,60 @@ protected:
 
     LONG RecordUnload(HKEY root, LPCSTR name)
     {
+        if (++state_.unloads == state_.failUnloadAt)
+            return ERROR_ACCESS_DENIED;
         state_.hiveMounted = false;
+        state_.mountedFile.clear();
         return unload_.Original()(root, name);
+    }
+
+    // True once for the file that failure names, which is then cleared.
+    static bool FailsOnce(std::string& failure, LPCSTR path)
+    {
+        if (failure.empty() || _stricmp(failure.c_str(), path) != 0)
+            return false;
+        failure.clear();
+        return true;
+    }
+
+    bool InUse(LPCSTR path) const
+    {
+        return !state_.mountedFile.empty() && _stricmp(state_.mountedFile.c_str(), path) == 0;
+    }
+
+    BOOL DeleteUnlessInUse(LPCSTR path)
+    {
+        if (FailsOnce(state_.failDeleteOf, path) || InUse(path)) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        }
+        return deleteFile_.Original()(path);
+    }
+
+    BOOL MoveUnlessInUse(LPCSTR from, LPCSTR to)
+    {
+        if (FailsOnce(state_.failMoveFrom, from) || InUse(from)) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        }
+        return moveFile_.Original()(from, to);
+    }
+
+    bool ValueCallFails() { return ++state_.valueCalls == state_.failValueCallAt; }
+
+    LONG QueryValue(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                    LPDWORD size)
+    {
+        if (ValueCallFails())
+            return ERROR_ACCESS_DENIED;
+        return queryValue_.Original()(key, name, reserved, type, data, size);
+    }
+
+    LONG DeleteValue(HKEY key, LPCSTR name)
+    {
+        if (ValueCallFails())
+            return ERROR_ACCESS_DENIED;
+        return deleteValue_.Original()(key, name);
     }
 
     LONG SaveWithoutAttributes(HKEY key, LPCSTR file, LPSECURITY_ATTRIBUTES attributes)
@@ -186,6 +269,8 @@ protected:
     LONG SetValueInStep(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
                                DWORD size)
     {
+        if (ValueCallFails())
+            return ERROR_ACCESS_DENIED;
         if (state_.hiveMounted) {
             ++state_.valueWrites;
             if (state_.valueWrites == state_.failStepAt)
@@ -335,6 +420,18 @@ protected:
     ImportHook<decltype(RegSaveKeyA)> save_{
         module_.Handle(), "ADVAPI32.dll", "RegSaveKeyA",
         [this](auto... arguments) { return SaveWithoutAttributes(arguments...); }};
+    ImportHook<decltype(DeleteFileA)> deleteFile_{
+        module_.Handle(), "KERNEL32.dll", "DeleteFileA",
+        [this](auto... arguments) { return DeleteUnlessInUse(arguments...); }};
+    ImportHook<decltype(MoveFileA)> moveFile_{
+        module_.Handle(), "KERNEL32.dll", "MoveFileA",
+        [this](auto... arguments) { return MoveUnlessInUse(arguments...); }};
+    ImportHook<decltype(RegQueryValueExA)> queryValue_{
+        module_.Handle(), "ADVAPI32.dll", "RegQueryValueExA",
+        [this](auto... arguments) { return QueryValue(arguments...); }};
+    ImportHook<decltype(RegDeleteValueA)> deleteValue_{
+        module_.Handle(), "ADVAPI32.dll", "RegDeleteValueA",
+        [this](auto... arguments) { return DeleteValue(arguments...); }};
     ImportHook<decltype(RegSetValueExA)> setValue_{
         module_.Handle(), "ADVAPI32.dll", "RegSetValueExA",
         [this](auto... arguments) { return SetValueInStep(arguments...); }};
@@ -580,21 +677,142 @@ TEST_F(MsMailLinkTest, NoHiveSourceMeansNoPassAtAll)
     EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, kHandler, "C:\\Sorbix\\sxmscah.dll,2"));
 }
 
-TEST_F(MsMailLinkTest, AScratchFileLeftBehindKeepsItsProfileOut)
+// A scratch file is never overwritten. One that an earlier pass left in a
+// profile's directory holds that profile's hive as it was before its last
+// save: beside a whole hive it is deleted and the profile served; beside a
+// file that is no hive (what a failed save can leave) both stay as they are;
+// alone it is the hive, which is moved back and served. A scratch log left
+// alone is deleted before a hive is mounted. Without the rights to mount the
+// hive the message is shown and nothing changes.
+TEST_F(MsMailLinkTest, AScratchFileLeftBehindIsCleanedUpOnlyWhereThatIsSafe)
 {
-    MakeNtLayout();
-    const std::string leftOver = Profile("Other User") + "\\" + kScratchName;
-    WriteFileBytes(leftOver, "left by an earlier setup");
-    const std::string otherBytes = ReadFileBytes(ProfileHive("Other User"));
+    const std::string hiveOfItsOwn = "a hive of its own";
+    const struct {
+        const char* what;
+        std::string atHive;      // "" none, hiveOfItsOwn, or these bytes
+        std::string atScratch;   // the same
+        bool staleLog;
+        bool served;
+        LONG loadError;          // of the first load, unless ERROR_SUCCESS
+    } cases[] = {
+        {"beside a whole hive", hiveOfItsOwn, "left by an earlier setup", false, true,
+         ERROR_SUCCESS},
+        {"beside part of a file", "part of a hive", hiveOfItsOwn, false, false, ERROR_SUCCESS},
+        {"alone", "", hiveOfItsOwn, false, true, ERROR_SUCCESS},
+        {"only the scratch log is left", hiveOfItsOwn, "", true, true, ERROR_SUCCESS},
+        {"beside a whole hive, without the rights to mount it", hiveOfItsOwn,
+         "left by an earlier setup", false, false, ERROR_PRIVILEGE_NOT_HELD},
+    };
+    const std::string hive = ProfileHive("Other User");
+    const std::string scratch = Profile("Other User") + "\\" + kScratchName;
+    const auto lay = [&](const std::string& path, const std::string& what) {
+        if (what == hiveOfItsOwn)
+            MakeHiveFile(path, {{kMailKey, "Login", "other"}});
+        else if (!what.empty())
+            WriteFileBytes(path, what);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteDirectoryTree(windows_.Path() + "\\Profiles");
+        AddProfile("Other User", {}, false);
+        lay(hive, c.atHive);
+        lay(scratch, c.atScratch);
+        if (c.staleLog)
+            WriteFileBytes(scratch + ".log", "log of a hive mounted long ago");
+        auto before = SnapshotFiles();
+        state_.messages.clear();
+        state_.loads = 0;
+        state_.failLoadAt = c.loadError != ERROR_SUCCESS ? 1 : 0;
+        state_.loadError = c.loadError;
+
+        EXPECT_EQ(Integ("C:\\Sorbix"), 1);
+
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "sxtmpkey"));
+        EXPECT_EQ(state_.messages.size(), c.loadError == ERROR_PRIVILEGE_NOT_HELD ? 1u : 0u);
+        if (c.served) {
+            EXPECT_FALSE(FileExists(scratch));
+            EXPECT_FALSE(FileExists(scratch + ".log"));
+            MountedHive served(hive);
+            EXPECT_EQ(served.Read(kMailKey, kHandler).bytes, SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
+            EXPECT_EQ(served.Read(kMailKey, "Login").bytes, SzBytes("other"));
+        } else {
+            auto after = SnapshotFiles();
+            for (const auto& file : before)
+                EXPECT_EQ(after[file.first], file.second) << file.first << " changed";
+        }
+    }
+}
+
+// In the config directory one scratch file sits beside every hive and cannot
+// be told to belong to any one of them: it stays, with its log (whose name
+// names no hive), and no hive is moved.
+TEST_F(MsMailLinkTest, AScratchFileLeftInTheConfigDirectoryStays)
+{
+    const std::string config = ConfigDirectory();
+    CreateDirectoryA((windows_.Path() + "\\system32").c_str(), nullptr);
+    CreateDirectoryA(config.c_str(), nullptr);
+    MakeHiveFile(config + "\\" + kScratchName, {{kMailKey, "Login", "one"}});
+    WriteFileBytes(config + "\\" + kScratchName + ".log", "log of the hive mounted");
+    WriteFileBytes(config + "\\USER1.LOG", "hive log");
+    MakeHiveFile(config + "\\USER2", {{kMailKey, "Login", "two"}});
+    WriteFileBytes(config + "\\USER2.LOG", "hive log");
+    auto before = SnapshotFiles();
 
     EXPECT_EQ(Integ("C:\\Sorbix"), 1);
+    EXPECT_EQ(Remove(), 1);
 
-    EXPECT_EQ(ReadFileBytes(leftOver), "left by an earlier setup");
-    EXPECT_EQ(ReadFileBytes(ProfileHive("Other User")), otherBytes);
-    EXPECT_EQ(HandlerInHive(ProfileHive("Default User")).bytes,
-              SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
-    EXPECT_EQ(HandlerInHive(ProfileHive("Administrator")).bytes,
-              SzBytes("C:\\Sorbix\\sxmscah.dll,2"));
+    EXPECT_EQ(SnapshotFiles(), before);
+    EXPECT_EQ(state_.loads, 0);
+}
+
+// What a pass could not clean up (a scratch file it could not delete, a hive
+// it could not unmount or move back) the next removal finds and cleans up,
+// and it serves that user: another product's handler comes back.
+TEST_F(MsMailLinkTest, WhatAPassCouldNotCleanUpTheNextRemovalCleansUp)
+{
+    const std::string others = "C:\\Other\\OtherCah.DLL,1";
+    const std::string hive = ProfileHive("Other User");
+    const std::string scratch = Profile("Other User") + "\\" + kScratchName;
+    const struct {
+        const char* what;
+        bool duringRemoval;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"the scratch file cannot be deleted", false, [&] { state_.failDeleteOf = scratch; }},
+        {"the hive cannot be unmounted", false, [&] { state_.failUnloadAt = 1; }},
+        {"the step fails and the hive cannot be moved back", false,
+         [&] { state_.failStepAt = 1, state_.failMoveFrom = scratch; }},
+        {"the step fails and the hive cannot be unmounted", false,
+         [&] { state_.failStepAt = 1, state_.failUnloadAt = 1; }},
+        {"removal: the scratch file cannot be deleted", true,
+         [&] { state_.failDeleteOf = scratch; }},
+        {"removal: the hive cannot be unmounted", true, [&] { state_.failUnloadAt = 1; }},
+        {"removal: the step fails and the hive cannot be moved back", true,
+         [&] { state_.failStepAt = 1, state_.failMoveFrom = scratch; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteDirectoryTree(windows_.Path() + "\\Profiles");
+        AddProfile("Other User", {{kMailKey, "Login", "other"}, {kMailKey, kHandler, others}});
+        if (c.duringRemoval) {
+            EXPECT_EQ(Integ("C:\\Sorbix"), 1);
+        }
+        state_.unloads = state_.valueWrites = 0;
+        c.arrange();
+
+        EXPECT_EQ(c.duringRemoval ? Remove() : Integ("C:\\Sorbix"), 1);
+        EXPECT_TRUE(FileExists(scratch)) << "the scratch file is left behind";
+        state_.failUnloadAt = state_.failStepAt = 0;
+        state_.failDeleteOf.clear();
+        state_.failMoveFrom.clear();
+
+        EXPECT_EQ(Remove(), 1);
+
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "sxtmpkey"));
+        EXPECT_FALSE(FileExists(scratch));
+        EXPECT_FALSE(FileExists(scratch + ".log"));
+        EXPECT_TRUE(HandlerGivenBack(hive, others, "other"));
+    }
 }
 
 // The scratch key can be left mounted: on Windows by a setup that ended in
@@ -837,7 +1055,6 @@ TEST_F(MsMailLinkTest, WithoutTokenOrPrivilegeNamesThePassDoesNothing)
 // Another product's attachment handler, there before install, is kept
 // beside the viewer's and given back by deinstall, type and bytes as they
 // were; a handler that already is the viewer's is not kept.
-const char kHandlerBackup[] = "Sorbix Backup - CustomAttachmentHandler";
 
 TEST_F(MsMailLinkTest, AnotherProductsHandlerIsKeptAndGivenBack)
 {
@@ -955,6 +1172,74 @@ TEST_F(MsMailLinkTest, EveryUsersOwnHandlerIsKeptAndGivenBack)
     }
     EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, kHandler, "C:\\Mine\\cah.dll,4"));
     EXPECT_EQ(ValueNames(HKEY_CURRENT_USER, kMailKey), std::vector<std::string>{kHandler});
+}
+
+// Each read, write and delete of a value fails in turn, during install and
+// during removal, with another product's handler for the current user and
+// in another user's hive: that handler is never replaced without its copy,
+// nor its copy dropped before it is back, and the next removal gives it
+// back with nothing of the viewer's left.
+TEST_F(MsMailLinkTest, NoFailedValueCallCostsAnotherProductItsHandler)
+{
+    const std::string others = "C:\\Other\\OtherCah.DLL,1";
+    const auto lay = [&] {
+        DeleteDirectoryTree(windows_.Path() + "\\Profiles");
+        DeleteKeyTree(HKEY_CURRENT_USER, "SOFTWARE\\Microsoft\\Mail");
+        SetRegSz(HKEY_CURRENT_USER, kMailKey, "Login", "me");
+        SetRegSz(HKEY_CURRENT_USER, kMailKey, kHandler, others);
+        AddProfile("Other User", {{kMailKey, "Login", "other"}, {kMailKey, kHandler, others}});
+    };
+    for (bool duringRemoval : {false, true}) {
+        const auto run = [&](int failAt) {
+            lay();
+            if (duringRemoval) {
+                EXPECT_EQ(Integ("C:\\Sorbix"), 1);
+            }
+            state_.valueCalls = 0;
+            state_.failValueCallAt = failAt;
+            EXPECT_EQ(duringRemoval ? Remove() : Integ("C:\\Sorbix"), 1);
+            state_.failValueCallAt = 0;
+            return state_.valueCalls;
+        };
+        const int calls = run(0);
+        ASSERT_GE(calls, 8) << "the handler and its copy, read and written, for two users";
+        for (int failAt = 1; failAt <= calls; ++failAt) {
+            SCOPED_TRACE((duringRemoval ? "removal, value call " : "install, value call ") +
+                         std::to_string(failAt));
+            run(failAt);
+            EXPECT_EQ(Remove(), 1);
+
+            RegistryValue mine = ReadRegistryValue(HKEY_CURRENT_USER, kMailKey, kHandler);
+            EXPECT_EQ(mine.type, static_cast<DWORD>(REG_SZ));
+            EXPECT_EQ(mine.bytes, SzBytes(others));
+            std::vector<std::string> names = ValueNames(HKEY_CURRENT_USER, kMailKey);
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, (std::vector<std::string>{kHandler, "Login"}));
+            EXPECT_TRUE(HandlerGivenBack(ProfileHive("Other User"), others, "other"));
+        }
+    }
+    ExpectNoScratchLeft();
+}
+
+// Where there is no handler, a value under the backup name backs up nothing
+// and install drops it; when it cannot be read, install cannot tell that and
+// sets nothing, or the removal would give that value back as a handler the
+// user never had.
+TEST_F(MsMailLinkTest, ABackupNameThatCannotBeReadKeepsInstallFromSettingTheHandler)
+{
+    state_.platform = VER_PLATFORM_WIN32_WINDOWS;
+    SetRegSz(HKEY_CURRENT_USER, kMailKey, "Login", "me");
+    SetRegSz(HKEY_CURRENT_USER, kMailKey, kHandlerBackup, "C:\\Older\\cah.dll,1");
+    state_.valueCalls = 0;
+    state_.failValueCallAt = 2;  // the handler's read, then the backup name's
+
+    EXPECT_EQ(Integ("C:\\Sorbix"), 1);
+    state_.failValueCallAt = 0;
+    EXPECT_TRUE(IsAbsentValue(HKEY_CURRENT_USER, kMailKey, kHandler));
+    EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, kHandlerBackup, "C:\\Older\\cah.dll,1"));
+
+    EXPECT_EQ(Remove(), 1);
+    EXPECT_EQ(ValueNames(HKEY_CURRENT_USER, kMailKey), std::vector<std::string>{"Login"});
 }
 
 // A value already under the backup name that install did not make (left by
