@@ -31,7 +31,12 @@ struct SettingValue {
     ReadOutcome result;
 };
 
+// How the browser keeps its settings: a browser file's sections or
+// Navigator's keys (browser_settings.cpp holds the two implementations).
+struct SettingsStore;
+
 struct BrowserSettings {
+    const SettingsStore* store;
     const char* file;          // the browser file; null for Navigator's keys
     HKEY keys[kSectionCount];  // Navigator's keys that are open, else null
 };

@@ -16,16 +16,21 @@ extern "C" int WINAPI WEP(DWORD)
 
 extern "C" int WINAPI WBIntAvaliable()
 {
-    return DiscoverBrowsers();
+    BrowserList browsers;
+    return DiscoverBrowsers(browsers);
 }
 
 extern "C" int WINAPI WBIntInstall(const char* directory, const char* dependIni)
 {
-    DiscoverBrowsers();
-    return InstallViewers(dependIni, directory) != 0 ? 3 : 0;
+    BrowserList browsers;
+    DiscoverBrowsers(browsers);
+    return InstallViewers(browsers, dependIni, directory) != 0 ? 3 : 0;
 }
 
 extern "C" int WINAPI WBIntDeinstall(const char*, const char*)
 {
-    return RemoveViewers();
+    BrowserList browsers;
+    if (!DiscoverBrowsers(browsers))
+        return 0;
+    return RemoveViewers(browsers);
 }

@@ -1,14 +1,8 @@
 #include "discovery.h"
 
+#include "common/registry_access.h"
 #include "common/text.h"
 #include "navigator_keys.h"
-
-BrowserList g_browsers;
-
-bool IsNavigatorSlot(const char* slot)
-{
-    return TextEquals(slot, kNavigatorSlot);
-}
 
 namespace {
 
@@ -111,17 +105,6 @@ int ProbeNetkitDirectory(const char* relative, char* out)
 
 int ProbeFixedDrives(const char* relative, char* out)
 {
-    // A Navigator that keeps its settings below the user's key is edited
-    // there; only an older one has the INI file.
-    if (TextEquals(relative, kNavigatorIni)) {
-        HKEY key;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, kNavigatorKey, 0, KEY_QUERY_VALUE, &key) ==
-            ERROR_SUCCESS) {
-            RegCloseKey(key);
-            CopyText(out, kBrowserSlotSize, kNavigatorSlot);
-            return 1;
-        }
-    }
     // Only fixed disks are looked at; critical-error boxes stay off while
     // the drives are asked, and the caller's error mode is set back after.
     UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS);
@@ -142,27 +125,50 @@ int ProbeFixedDrives(const char* relative, char* out)
     return found;
 }
 
-int DiscoverBrowsers()
+namespace {
+
+// A Navigator that keeps its settings below the user's key is edited there;
+// only an older one has the INI file.
+bool NavigatorKeysPresent()
 {
-    g_browsers.count = 0;
+    HKEY key;
+    if (!OpenRegistryKey(HKEY_CURRENT_USER, kNavigatorKey, KEY_QUERY_VALUE, &key))
+        return false;
+    RegCloseKey(key);
+    return true;
+}
 
-    char* slot = g_browsers.slots[g_browsers.count];
-    if (FindProfileFile("emosaic.ini", slot) ||
-        ProbeNetkitDirectory("mosaic\\emosaic.ini", slot) ||
-        ProbeFixedDrives("win32app\\spyglass\\emosaic.ini", slot))
-        ++g_browsers.count;
+}  // namespace
 
-    slot = g_browsers.slots[g_browsers.count];
-    if (FindProfileFile("mosaic.ini", slot) || ProbeFixedDrives("mosaic\\mosaic.ini", slot))
-        ++g_browsers.count;
+int DiscoverBrowsers(BrowserList& list)
+{
+    list.count = 0;
+    auto found = [&list](BrowserKind kind) {
+        list.browsers[list.count].kind = kind;
+        ++list.count;
+    };
 
-    slot = g_browsers.slots[g_browsers.count];
-    if (ProbeNetkitDirectory("mosaic\\smosaic.ini", slot))
-        ++g_browsers.count;
+    char* file = list.browsers[list.count].file;
+    if (FindProfileFile("emosaic.ini", file) ||
+        ProbeNetkitDirectory("mosaic\\emosaic.ini", file) ||
+        ProbeFixedDrives("win32app\\spyglass\\emosaic.ini", file))
+        found(BrowserKind::kSettingsFile);
 
-    slot = g_browsers.slots[g_browsers.count];
-    if (ProbeFixedDrives(kNavigatorIni, slot))
-        ++g_browsers.count;
+    file = list.browsers[list.count].file;
+    if (FindProfileFile("mosaic.ini", file) || ProbeFixedDrives("mosaic\\mosaic.ini", file))
+        found(BrowserKind::kSettingsFile);
 
-    return g_browsers.count > 0 ? 1 : 0;
+    file = list.browsers[list.count].file;
+    if (ProbeNetkitDirectory("mosaic\\smosaic.ini", file))
+        found(BrowserKind::kSettingsFile);
+
+    file = list.browsers[list.count].file;
+    if (NavigatorKeysPresent()) {
+        file[0] = '\0';
+        found(BrowserKind::kNavigatorKeys);
+    } else if (ProbeFixedDrives(kNavigatorIni, file)) {
+        found(BrowserKind::kSettingsFile);
+    }
+
+    return list.count > 0 ? 1 : 0;
 }

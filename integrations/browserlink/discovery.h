@@ -9,27 +9,31 @@
 const int kBrowserSlotSize = MAX_PATH;
 const int kMaxBrowsers = 4;
 
-// Filled by DiscoverBrowsers: slots[0] to slots[count - 1] each hold the full
-// path of a browser file, its bare name when it was found in the current
-// directory, or kNavigatorSlot for Navigator's keys.
+// How a browser keeps its viewer settings.
+enum class BrowserKind {
+    kSettingsFile,   // the sections of a Mosaic-family browser file
+    kNavigatorKeys,  // Netscape Navigator's keys below HKEY_CURRENT_USER
+};
+
+struct FoundBrowser {
+    BrowserKind kind;
+    // A settings file's full path, or its bare name when it was found in the
+    // current directory; empty for Navigator's keys.
+    char file[kBrowserSlotSize];
+};
+
+// The browsers of the machine, browsers[0] to browsers[count - 1].
 struct BrowserList {
-    char slots[kMaxBrowsers][kBrowserSlotSize];
+    FoundBrowser browsers[kMaxBrowsers];
     int count;
 };
 
-extern BrowserList g_browsers;
-
-// The slot of a Navigator that keeps its settings in the registry.
-inline constexpr char kNavigatorSlot[] = "Registry";
-
-bool IsNavigatorSlot(const char* slot);
-
-// Rebuilds g_browsers; 1 when at least one browser file was found, else 0.
-int DiscoverBrowsers();
+// Finds the machine's browsers into list; 1 when at least one was found,
+// else 0. Install and deinstall each take the list it makes.
+int DiscoverBrowsers(BrowserList& list);
 
 // The probes, each filling out (kBrowserSlotSize bytes) only when it finds
-// the file. Asked for Navigator's INI file, ProbeFixedDrives first looks for
-// Navigator's key, and finding it fills out with kNavigatorSlot.
+// the file.
 int FindProfileFile(const char* name, char* out);
 int ProbeNetkitDirectory(const char* relative, char* out);
 int ProbeFixedDrives(const char* relative, char* out);

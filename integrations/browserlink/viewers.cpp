@@ -108,13 +108,13 @@ void ProfilePath(const char* slot, char (&path)[kBrowserSlotSize + 2])
     FormatText(path, sizeof path, bare ? ".\\%s" : "%s", slot);
 }
 
-// The settings of the browser in a slot of the list: Navigator's keys, or
-// the browser file, whose name for the profile functions goes to file.
-BrowserSettings SettingsOf(const char* slot, char (&file)[kBrowserSlotSize + 2])
+// The settings of a browser of the list: Navigator's keys, or the browser
+// file, whose name for the profile functions goes to file.
+BrowserSettings SettingsOf(const FoundBrowser& found, char (&file)[kBrowserSlotSize + 2])
 {
-    if (IsNavigatorSlot(slot))
+    if (found.kind == BrowserKind::kNavigatorKeys)
         return NavigatorSettings();
-    ProfilePath(slot, file);
+    ProfilePath(found.file, file);
     return FileSettings(file);
 }
 
@@ -507,11 +507,11 @@ bool RemoveFromBrowser(const BrowserSettings& browser)
 
 }  // namespace
 
-int InstallViewers(const char* dependIni, const char* directory)
+int InstallViewers(const BrowserList& browsers, const char* dependIni, const char* directory)
 {
     if (!ReadTypeList(dependIni))
         return 1;
-    if (g_browsers.count == 0)
+    if (browsers.count == 0)
         return 0;
 
     // The command always inserts a backslash, also after one the directory
@@ -526,9 +526,9 @@ int InstallViewers(const char* dependIni, const char* directory)
     if (g_typeCount == 0)
         return 0;
 
-    for (int b = 0; b < g_browsers.count; ++b) {
+    for (int b = 0; b < browsers.count; ++b) {
         char file[kBrowserSlotSize + 2];
-        BrowserSettings browser = SettingsOf(g_browsers.slots[b], file);
+        BrowserSettings browser = SettingsOf(browsers.browsers[b], file);
         InstallOutcome outcome = InstallInBrowser(browser, dependIni, command);
         CloseSectionKeys(browser);
         if (outcome == kDependIniIncomplete)
@@ -539,13 +539,11 @@ int InstallViewers(const char* dependIni, const char* directory)
     return 0;
 }
 
-int RemoveViewers()
+int RemoveViewers(const BrowserList& browsers)
 {
-    if (!DiscoverBrowsers())
-        return 0;
-    for (int b = 0; b < g_browsers.count; ++b) {
+    for (int b = 0; b < browsers.count; ++b) {
         char file[kBrowserSlotSize + 2];
-        BrowserSettings browser = SettingsOf(g_browsers.slots[b], file);
+        BrowserSettings browser = SettingsOf(browsers.browsers[b], file);
         // Navigator's keys that are there are all opened first; if one of
         // them cannot be, deinstall stops there and nothing of Navigator's
         // is touched (a later removal that can open it gives all back).

@@ -2,8 +2,10 @@
 // and taking that back.
 #pragma once
 
-// Edits every browser file that discovery found; 0 success, 1 failure.
-int InstallViewers(const char* dependIni, const char* directory);
+#include "discovery.h"
 
-// Puts back what install kept; always 0.
-int RemoveViewers();
+// Edits every browser of the list; 0 success, 1 failure.
+int InstallViewers(const BrowserList& browsers, const char* dependIni, const char* directory);
+
+// Puts back what install kept in every browser of the list; always 0.
+int RemoveViewers(const BrowserList& browsers);

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "integrations/browserlink/browser_machine.h"
+#include "integrations/module_contract.h"
+#include "support/import_hook.h"
+#include "support/loaded_dll.h"
 #include "support/registry_state.h"
 #include "support/scratch_files.h"
 
@@ -239,6 +242,108 @@ TEST_P(BrowserLossTest, ImageTypesOwnDescriptionsComeBackListedOrNot)
             EXPECT_EQ(browser_->Get(s.section, s.name), s.text) << s.section << " " << s.name;
         EXPECT_EQ(browser_->Get("OMIME Descriptions", "image/jpeg"), kMissing);
         EXPECT_EQ(browser_->Get("Viewers", "image/jpeg"), kMissing);
+    }
+}
+
+TEST_P(BrowserLossTest, AFailingCallNeverCostsTheBrowserItsOwnValues)
+{
+    // One call of the module fails as Windows fails it: a write writes
+    // nothing, a read answers as if the value were absent (a profile read
+    // gives its default; a registry read is refused). The browser's own
+    // values change only once their backups are written and read back, and
+    // the backups go only once every value is back; what a failure leaves,
+    // the next removal with nothing failing gives back.
+    const std::string word = "C:\\WINWORD\\WINWORD.EXE %s";
+    const std::vector<Setting> own = {
+        {"Viewers", "TYPE0", "audio/wav"},
+        {"Viewers", "TYPE1", "application/msword"},
+        {"Viewers", "audio/wav", "C:\\WINDOWS\\MPLAYER.EXE %s"},
+        {"Viewers", "application/msword", word},
+        {"Suffixes", "application/msword", ".doc"},
+        {"MIME Descriptions", "application/msword", "Word for Windows"},
+    };
+    enum Operation { kInstall, kDeinstall };
+    enum Call { kWrite, kRead };
+    const struct {
+        const char* what;
+        Operation operation;
+        Call call;
+        const char* valueName;  // of the failing call
+        int occurrence;         // which call of that kind and name (1: the first)
+        const char* commandAfter;  // msword's command after the failed operation
+    } cases[] = {
+        {"install: the command's backup cannot be written", kInstall, kWrite, "application/msword", 1,
+         word.c_str()},
+        {"install: the type list reads short", kInstall, kRead, "TYPE1", 1, word.c_str()},
+        {"install: the command reads as absent", kInstall, kRead, "application/msword", 1,
+         word.c_str()},
+        {"deinstall: the command cannot be given back", kDeinstall, kWrite, "application/msword", 1,
+         kCommand},
+        {"deinstall: the type list reads short", kDeinstall, kRead, "TYPE0", 1, kCommand},
+        {"deinstall: the command's backup reads as absent", kDeinstall, kRead, "application/msword", 1,
+         kCommand},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteKeyTree(HKEY_CURRENT_USER, kNavigatorKey);
+        browser_->Make(own);
+        if (c.operation == kDeinstall) {
+            ASSERT_EQ(ModuleInstall(), 0);
+            ASSERT_EQ(browser_->Get("Viewers", "application/msword"), kCommand);
+        }
+        {
+            LoadedDll module(support_.File("browserlink.dll"));
+            // Only the calls on the browser under test count: the profile
+            // calls on its file, or Navigator's registry calls.
+            const bool navigator = GetParam();
+            int calls = 0;
+            auto failsNow = [&](const char* file, Call call, const char* name) {
+                bool ours = navigator ? file == nullptr
+                                      : file != nullptr && lstrcmpiA(file, windowsMosaic_.c_str()) == 0;
+                return ours && call == c.call && name != nullptr && lstrcmpA(name, c.valueName) == 0 &&
+                       ++calls == c.occurrence;
+            };
+            ImportHook<decltype(WritePrivateProfileStringA)> fileWrite(
+                module.Handle(), "KERNEL32.dll", "WritePrivateProfileStringA",
+                [&](LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) -> BOOL {
+                    if (failsNow(file, kWrite, key))
+                        return FALSE;
+                    return fileWrite.Original()(section, key, value, file);
+                });
+            ImportHook<decltype(GetPrivateProfileStringA)> fileRead(
+                module.Handle(), "KERNEL32.dll", "GetPrivateProfileStringA",
+                [&](LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR value, DWORD size,
+                    LPCSTR file) -> DWORD {
+                    if (failsNow(file, kRead, key)) {
+                        lstrcpynA(value, fallback, static_cast<int>(size));
+                        return static_cast<DWORD>(lstrlenA(value));
+                    }
+                    return fileRead.Original()(section, key, fallback, value, size, file);
+                });
+            ImportHook<decltype(RegSetValueExA)> keyWrite(
+                module.Handle(), "ADVAPI32.dll", "RegSetValueExA",
+                [&](HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size) -> LONG {
+                    if (failsNow(nullptr, kWrite, name))
+                        return ERROR_ACCESS_DENIED;
+                    return keyWrite.Original()(key, name, reserved, type, data, size);
+                });
+            ImportHook<decltype(RegQueryValueExA)> keyRead(
+                module.Handle(), "ADVAPI32.dll", "RegQueryValueExA",
+                [&](HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                    LPDWORD size) -> LONG {
+                    if (failsNow(nullptr, kRead, name))
+                        return ERROR_ACCESS_DENIED;
+                    return keyRead.Original()(key, name, reserved, type, data, size);
+                });
+            ModuleContractOrdinal ordinal = c.operation == kInstall ? kOrdinalInstall : kOrdinalDeinstall;
+            module.Export<ModuleFileOperationProc>(ordinal)("C:\\SORBIX", dependIni_.c_str());
+        }
+        EXPECT_EQ(browser_->Get("Viewers", "application/msword"), c.commandAfter);
+        // A removal with nothing failing gives the browser back all it had.
+        EXPECT_EQ(Remove(), 1);
+        for (const Setting& s : own)
+            EXPECT_EQ(browser_->Get(s.section, s.name), s.text) << s.section << " " << s.name;
     }
 }
 
