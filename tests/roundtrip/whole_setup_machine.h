@@ -313,6 +313,7 @@ protected:
         // hive lies in the profiles, and not for the default profile.
         SetRegSz(HKEY_CURRENT_USER, kMailKey, "Login", "setup-user");
         SetRegSz(HKEY_CURRENT_USER, kMailKey, "Polling", "10");
+        SetRegSz(HKEY_CURRENT_USER, kMailKey, "CustomAttachmentHandler", "C:\\Other\\cah.dll,1");
         CreateDirectoryA(profiles_.File("Ana").c_str(), nullptr);
         CreateDirectoryA(profiles_.File("Default User").c_str(), nullptr);
         CreateDirectoryA(profiles_.File("All Users").c_str(), nullptr);
@@ -320,6 +321,7 @@ protected:
         MakeHiveFile(profiles_.File("Ana\\NTUSER.DAT"),
                      {{kMailKey, "Login", "ana"},
                       {kMailKey, "Polling", "5"},
+                      {kMailKey, "CustomAttachmentHandler", "C:\\Other\\anacah.dll,3"},
                       {"Control Panel\\Desktop", "Wallpaper", "C:\\WINDOWS\\ARCADE.BMP"}});
         MakeHiveFile(profiles_.File("Default User\\NTUSER.DAT"),
                      {{"Control Panel\\Desktop", "Wallpaper", "(None)"}});
