@@ -12,6 +12,7 @@
 
 #include "integrations/browserlink/browser_machine.h"
 #include "integrations/module_contract.h"
+#include "support/failing_profile_calls.h"
 #include "support/import_hook.h"
 #include "support/loaded_dll.h"
 #include "support/registry_state.h"
@@ -303,22 +304,9 @@ TEST_P(BrowserLossTest, AFailingCallNeverCostsTheBrowserItsOwnValues)
                 return ours && call == c.call && name != nullptr && lstrcmpA(name, c.valueName) == 0 &&
                        ++calls == c.occurrence;
             };
-            ImportHook<decltype(WritePrivateProfileStringA)> fileWrite(
-                module.Handle(), "KERNEL32.dll", "WritePrivateProfileStringA",
-                [&](LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) -> BOOL {
-                    if (failsNow(file, kWrite, key))
-                        return FALSE;
-                    return fileWrite.Original()(section, key, value, file);
-                });
-            ImportHook<decltype(GetPrivateProfileStringA)> fileRead(
-                module.Handle(), "KERNEL32.dll", "GetPrivateProfileStringA",
-                [&](LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR value, DWORD size,
-                    LPCSTR file) -> DWORD {
-                    if (failsNow(file, kRead, key)) {
-                        lstrcpynA(value, fallback, static_cast<int>(size));
-                        return static_cast<DWORD>(lstrlenA(value));
-                    }
-                    return fileRead.Original()(section, key, fallback, value, size, file);
+            FailingProfileCalls fileCalls(
+                module.Handle(), [&](ProfileCall call, LPCSTR, LPCSTR key, LPCSTR file) {
+                    return failsNow(file, call == ProfileCall::kRead ? kRead : kWrite, key);
                 });
             ImportHook<decltype(RegSetValueExA)> keyWrite(
                 module.Handle(), "ADVAPI32.dll", "RegSetValueExA",

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "integrations/module_contract.h"
-#include "support/import_hook.h"
+#include "support/failing_profile_calls.h"
 #include "support/integration_exports.h"
 #include "support/loaded_dll.h"
 #include "support/process_environment.h"
@@ -314,27 +314,13 @@ TEST_F(NetMailLinkTest, AFailingCallNeverCostsTheMailProgramItsCommand)
         }
         {
             LoadedDll module(support_.File("netmaillink.dll"));
-            int writes = 0, reads = 0;
-            ImportHook<decltype(WritePrivateProfileStringA)> write(
-                module.Handle(), "KERNEL32.dll", "WritePrivateProfileStringA",
-                [&](LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) -> BOOL {
-                    if (std::string(c.failingCall) == "write" && lstrcmpA(section, c.section) == 0 &&
-                        ++writes == c.occurrence) {
-                        SetLastError(ERROR_ACCESS_DENIED);
-                        return FALSE;
-                    }
-                    return write.Original()(section, key, value, file);
-                });
-            ImportHook<decltype(GetPrivateProfileStringA)> read(
-                module.Handle(), "KERNEL32.dll", "GetPrivateProfileStringA",
-                [&](LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR value, DWORD size,
-                    LPCSTR file) -> DWORD {
-                    if (std::string(c.failingCall) == "read" && lstrcmpA(section, c.section) == 0 &&
-                        ++reads == c.occurrence) {
-                        lstrcpynA(value, fallback, static_cast<int>(size));
-                        return static_cast<DWORD>(lstrlenA(value));
-                    }
-                    return read.Original()(section, key, fallback, value, size, file);
+            int calls = 0;
+            const ProfileCall failing =
+                std::string(c.failingCall) == "read" ? ProfileCall::kRead : ProfileCall::kWrite;
+            FailingProfileCalls profileCalls(
+                module.Handle(), [&](ProfileCall call, LPCSTR section, LPCSTR, LPCSTR) {
+                    return call == failing && lstrcmpA(section, c.section) == 0 &&
+                           ++calls == c.occurrence;
                 });
             ModuleContractOrdinal ordinal = c.operation == kInstall ? kOrdinalInstall : kOrdinalDeinstall;
             module.Export<ModuleFileOperationProc>(ordinal)("C:\\SORBIX", "C:\\support\\depend.ini");
