@@ -2,7 +2,8 @@
 // system's DLLs make to ADVAPI32, KERNEL32, USER32 and VERSION during the
 // typical setup (then during the removal) fails in turn, one per run, as
 // Windows fails it (the setup script host's --fail-call). After each run the
-// removal runs twice without faults, and every setting of another
+// removal runs twice without faults; every export must have answered a
+// result the reference allows, and every setting of another
 // application must be as it was before the setup: what may remain is the
 // clean run's leftovers and values that are the viewer's own (its keys, a
 // backup, a type-list entry naming its type), never a lost or changed
@@ -95,6 +96,52 @@ std::string LeftoverKind(const std::string& line)
     return "";
 }
 
+// The results the reference allows each export of install.dll, whatever
+// fails inside it.
+const struct {
+    const char* exportName;
+    std::vector<int> results;
+} kAllowedResults[] = {
+    {"updateRegHard", {0, 1}},   {"SetVapiDLL", {-1, 0, 1}}, {"IncludeSet", {-1, 0, 1}},
+    {"IntegAval", {0, 1}},       {"IntegInteg", {1}},        {"installLoadStr", {-1, 0, 1}},
+    {"HaveKeyDLL", {0, 1, 3}},   {"IntegRemove", {1}},       {"DeleteShareDLL", {0}},
+    {"LoadLaunch", {0}},         {"LoadPlug", {1}},          {"UnLoadWindow", {1}},
+    {"GetMajorVer", {1}},        {"UpRegDeleteVal", {1}},    {"SetOEMVapi", {-1, 1}},
+    {"HaveRegRights", {0, 1}},
+};
+
+// Each call the host printed ("> Export ..." then "  = result") whose
+// result the reference does not allow.
+std::vector<std::string> ResultsOutsideTheReference(const std::string& hostOutput)
+{
+    std::vector<std::string> outside;
+    std::string call;
+    size_t at = 0;
+    while (at < hostOutput.size()) {
+        size_t end = hostOutput.find('\n', at);
+        std::string line = hostOutput.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? hostOutput.size() : end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.compare(0, 2, "> ") == 0) {
+            call = line.substr(2);
+            continue;
+        }
+        if (line.compare(0, 4, "  = ") != 0 || call.empty())
+            continue;
+        int result = std::atoi(line.c_str() + 4);
+        std::string name = call.substr(0, call.find(' '));
+        for (const auto& allowed : kAllowedResults) {
+            if (name == allowed.exportName &&
+                std::find(allowed.results.begin(), allowed.results.end(), result) ==
+                    allowed.results.end())
+                outside.push_back(call + " = " + std::to_string(result));
+        }
+        call.clear();
+    }
+    return outside;
+}
+
 struct Point {
     std::string phase;  // "setup" or "removal"
     unsigned long call;
@@ -150,6 +197,8 @@ protected:
         output += RunHost("remove.script");
         output += RunHost("remove.script");
         std::vector<std::string> losses;
+        for (const std::string& call : ResultsOutsideTheReference(output))
+            losses.push_back("a result the reference does not allow: " + call);
         for (const std::string& line : Snapshot().DifferencesFrom(before)) {
             std::string kind = LeftoverKind(line);
             if (kind.empty())
@@ -171,6 +220,20 @@ protected:
         return CallsMade(RunHost("remove.script", "--fail-call 0"));
     }
 };
+
+TEST(FailurePointResults, ResultsOutsideTheReferenceAreNamed)
+{
+    // The host's lines as it prints them: the call, then its result.
+    const std::string output =
+        "> IntegInteg 0 \"browserlink.dll\" \"C:\\Sorbix\" \"C:\\Setup\"\r\n  = 0\r\n"
+        "> IntegAval 0 \"msmaillink.dll\" 0 \"C:\\Sorbix\" \"C:\\Setup\"\r\n  = 1\r\n"
+        "> LoadLaunch \"C:\\Sorbix\"\n  = 0\n"
+        "> GetMajorVer out\n  = 3\n  argument 1, out: 1\n";
+    EXPECT_EQ(ResultsOutsideTheReference(output),
+              (std::vector<std::string>{
+                  "IntegInteg 0 \"browserlink.dll\" \"C:\\Sorbix\" \"C:\\Setup\" = 0",
+                  "GetMajorVer out = 3"}));
+}
 
 TEST_F(FailurePointsTest, NoFailingCallLosesAnotherApplicationsSettings)
 {
