@@ -63,7 +63,7 @@ bool ReadViewerConfirmed(const char* section, const char* file, char (&value)[kV
 bool WriteViewerConfirmed(const char* section, const char* file, const char* text)
 {
     char written[kValueSize];
-    return WritePrivateProfileStringA(section, kDefaultKey, text, file) &&
+    return WriteProfileText(section, kDefaultKey, text, file) &&
            ReadViewer(section, file, written) && TextEquals(written, text);
 }
 
@@ -110,7 +110,7 @@ extern "C" int WINAPI DRIntInstall(const char* directory, const char*)
     if (previous[0] != '\0' && !NamesTheViewer(previous) &&
         !WriteViewerConfirmed(kBackupSection, mailIni, previous))
         return 3;
-    WritePrivateProfileStringA(kViewersSection, kDefaultKey, command, mailIni);
+    WriteProfileText(kViewersSection, kDefaultKey, command, mailIni);
     return 3;
 }
 
@@ -130,6 +130,6 @@ extern "C" int WINAPI DRIntDeinstall(const char*, const char*)
     if (!ReadViewerConfirmed(kBackupSection, mailIni, backup) ||
         !WriteViewerConfirmed(kViewersSection, mailIni, backup))
         return 1;
-    WritePrivateProfileStringA(kBackupSection, kDefaultKey, "", mailIni);
+    WriteProfileText(kBackupSection, kDefaultKey, "", mailIni);
     return 1;
 }
