@@ -10,6 +10,37 @@ ReadOutcome ReadProfileText(const char* section, const char* key, const char* fi
     return length >= capacity - 1 ? ReadOutcome::NotWhole : ReadOutcome::Whole;
 }
 
+namespace {
+
+// The most a section read hands Windows 95, as much as it can read whole.
+const DWORD kWindows95SectionLimit = 32767;
+
+bool RunsOnWindowsNt()
+{
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
+}  // namespace
+
+ReadOutcome ReadProfileSection(const char* section, const char* file, char* list,
+                               DWORD capacity, DWORD* length)
+{
+    *length = 0;
+    if (capacity < 2)
+        return ReadOutcome::NotWhole;
+    if (capacity > kWindows95SectionLimit && !RunsOnWindowsNt())
+        capacity = kWindows95SectionLimit;
+    list[0] = '\0';
+    list[1] = '\0';
+    *length = GetPrivateProfileSectionA(section, list, capacity, file);
+    if (*length == 0)
+        return ReadOutcome::Missing;
+    // Filled to the brim: the last lines may have been cut or left out.
+    return *length >= capacity - 2 ? ReadOutcome::NotWhole : ReadOutcome::Whole;
+}
+
 DWORD ReadProfileEntryNames(const char* section, const char* file, char* list, DWORD capacity)
 {
     if (capacity < 2)

@@ -18,6 +18,17 @@ ReadOutcome ReadProfileText(const char* section, const char* key, const char* fi
 // never names an entry of its own. Returns the length of the list kept.
 DWORD ReadProfileEntryNames(const char* section, const char* file, char* list, DWORD capacity);
 
+// GetPrivateProfileSectionA(section, list, capacity, file): the section's
+// lines, each "name=value" (as the profile functions give them) ended by a
+// zero, the list by a second zero; *length is the list's length before that
+// second zero. Missing when the section is empty or not there (a read that
+// fails answers so too), NotWhole when the lines filled the buffer and so
+// may have been cut, Whole otherwise. Windows 95 reads at most 32,767
+// characters of a section: there (or when the system cannot be told) the
+// call is handed that much room at most.
+ReadOutcome ReadProfileSection(const char* section, const char* file, char* list,
+                               DWORD capacity, DWORD* length);
+
 // WritePrivateProfileStringA: true when the call reports success. The file
 // and its section are made as needed.
 bool WriteProfileText(const char* section, const char* key, const char* text, const char* file);

@@ -44,6 +44,156 @@ const char* const kSectionKeys[kSectionCount] = {
 // Navigator's reads take 255 bytes: 254 characters and the zero.
 const DWORD kNavigatorReadSize = 255;
 
+// Room for the sections of a browser file read whole. The type list grows
+// with every type the browser knows, most with a command beside them: about
+// 1,700 types with commands of 45 characters fit. The backups hold only
+// what install kept. Only these sections are read for every type of the
+// list; the others are read for the types install registers, by name.
+const DWORD kViewersCopySize = 128 * 1024;
+const DWORD kBackupCopySize = 32 * 1024;
+char g_viewersCopy[kViewersCopySize];
+char g_backupCopies[4][kBackupCopySize];
+// The second read of a section, to be compared with the first.
+char g_sectionAgain[kViewersCopySize];
+
+// The room for a copy of the section; null for a section not copied.
+char* CopyRoom(SettingsSection section, DWORD* capacity)
+{
+    *capacity = kBackupCopySize;
+    switch (section) {
+    case kViewers:
+        *capacity = kViewersCopySize;
+        return g_viewersCopy;
+    case kOViewers:
+        return g_backupCopies[0];
+    case kOSuffixes:
+        return g_backupCopies[1];
+    case kOEncodings:
+        return g_backupCopies[2];
+    case kODescriptions:
+        return g_backupCopies[3];
+    default:
+        return nullptr;
+    }
+}
+
+bool IsPlainCharacter(char c)
+{
+    return c >= 0x20 && c <= 0x7E;
+}
+
+// A name a copy answers for as a per-name read would: printable ASCII, with
+// no blank at either end (a read trims them), no "=" and no leading ";".
+bool IsPlainName(const char* name)
+{
+    size_t length = TextLength(name);
+    if (length == 0 || name[0] == ' ' || name[0] == ';' || name[length - 1] == ' ')
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (!IsPlainCharacter(name[i]) || name[i] == '=')
+            return false;
+    }
+    return true;
+}
+
+// Splits each "name=value" line of a section read whole at its first "="
+// into the name and the value, each ending with a zero. Only lines a
+// per-name read answers alike are taken: printable ASCII (names then
+// compare without regard to letter case as the profile functions compare
+// them), each with a name and an "=", and no value that starts with a
+// quotation mark (a per-name read drops a pair of them).
+bool SplitLines(char* list, DWORD length)
+{
+    for (DWORD at = 0; at < length;) {
+        char* line = list + at;
+        size_t lineLength = TextLength(line);
+        char* equals = nullptr;
+        for (size_t i = 0; i < lineLength; ++i) {
+            if (!IsPlainCharacter(line[i]))
+                return false;
+            if (equals == nullptr && line[i] == '=')
+                equals = line + i;
+        }
+        if (equals == nullptr || equals == line || equals[1] == '"' || equals[1] == '\'')
+            return false;
+        *equals = '\0';
+        at += static_cast<DWORD>(lineLength) + 1;
+    }
+    return true;
+}
+
+bool SameBytes(const char* a, const char* b, DWORD count)
+{
+    for (DWORD i = 0; i < count; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+// Reads the section whole, twice: a read that fails answers like an empty
+// section. The copy is taken only when both reads give the same lines and
+// they fit.
+void TakeSectionCopy(BrowserSettings& settings, SettingsSection section)
+{
+    DWORD capacity = 0;
+    char* copy = settings.file != nullptr ? CopyRoom(section, &capacity) : nullptr;
+    settings.copies[section] = SectionCopy::kUnfit;
+    if (copy == nullptr)
+        return;
+    DWORD length = 0;
+    DWORD againLength = 0;
+    ReadOutcome first =
+        ReadProfileSection(kSectionNames[section], settings.file, copy, capacity, &length);
+    ReadOutcome again = ReadProfileSection(kSectionNames[section], settings.file, g_sectionAgain,
+                                           capacity, &againLength);
+    if (first == ReadOutcome::NotWhole || again != first || againLength != length ||
+        !SameBytes(copy, g_sectionAgain, length) || !SplitLines(copy, length))
+        return;
+    settings.copies[section] = SectionCopy::kTaken;
+    settings.copyLengths[section] = length;
+}
+
+// What a per-name read of name into kSettingSize bytes would answer, from
+// the section's copy; false when the copy cannot answer for it. The first
+// line of the name counts, as for the profile functions.
+bool ReadFromCopy(const BrowserSettings& settings, SettingsSection section, const char* name,
+                  SettingValue& value)
+{
+    DWORD capacity = 0;
+    const char* list = CopyRoom(section, &capacity);
+    if (settings.copies[section] != SectionCopy::kTaken || !IsPlainName(name))
+        return false;
+    value.text[0] = '\0';
+    value.result = ReadOutcome::Missing;
+    for (DWORD at = 0; at < settings.copyLengths[section];) {
+        const char* lineName = list + at;
+        const char* text = lineName + TextLength(lineName) + 1;
+        size_t textLength = TextLength(text);
+        at += static_cast<DWORD>(text + textLength + 1 - lineName);
+        if (!TextEqualsNoCase(lineName, name, NoLeadBytes))
+            continue;
+        if (textLength == 0)
+            return true;
+        // A read fills at most kSettingSize - 1 characters; one that fills
+        // them may have been cut.
+        size_t kept = textLength < kSettingSize - 1 ? textLength : kSettingSize - 1;
+        for (size_t i = 0; i < kept; ++i)
+            value.text[i] = text[i];
+        value.text[kept] = '\0';
+        value.result = textLength >= kSettingSize - 1 ? ReadOutcome::NotWhole : ReadOutcome::Whole;
+        return true;
+    }
+    return true;
+}
+
+// A section written to: its copy answers no more until it is read again.
+void DropSectionCopy(BrowserSettings& settings, SettingsSection section)
+{
+    if (settings.copies[section] == SectionCopy::kTaken)
+        settings.copies[section] = SectionCopy::kNotTaken;
+}
+
 // A browser file: every section is there to read and write.
 bool FileSectionAlwaysThere(BrowserSettings&, SettingsSection)
 {
@@ -178,6 +328,8 @@ BrowserSettings NavigatorSettings()
 {
     BrowserSettings settings = {};
     settings.store = &kNavigatorStore;
+    for (SectionCopy& copy : settings.copies)
+        copy = SectionCopy::kUnfit;
     return settings;
 }
 
@@ -229,9 +381,13 @@ ReadOutcome ReadSetting(const BrowserSettings& settings, SettingsSection section
     return settings.store->read(settings, section, name, value);
 }
 
-bool ReadSettingSurely(const BrowserSettings& settings, SettingsSection section, const char* name,
+bool ReadSettingSurely(BrowserSettings& settings, SettingsSection section, const char* name,
                        SettingValue& value)
 {
+    if (settings.copies[section] == SectionCopy::kNotTaken)
+        TakeSectionCopy(settings, section);
+    if (ReadFromCopy(settings, section, name, value))
+        return true;
     SettingValue again;
     ReadSetting(settings, section, name, value);
     ReadSetting(settings, section, name, again);
@@ -242,9 +398,10 @@ bool ReadSettingSurely(const BrowserSettings& settings, SettingsSection section,
     return false;
 }
 
-bool WriteSetting(const BrowserSettings& settings, SettingsSection section, const char* name,
+bool WriteSetting(BrowserSettings& settings, SettingsSection section, const char* name,
                   const char* text)
 {
+    DropSectionCopy(settings, section);
     if (!settings.store->write(settings, section, name, text))
         return false;
     // Read back: only a value the browser holds as written counts.
@@ -254,8 +411,9 @@ bool WriteSetting(const BrowserSettings& settings, SettingsSection section, cons
            TextEquals(written.text, text);
 }
 
-bool DeleteSetting(const BrowserSettings& settings, SettingsSection section, const char* name)
+bool DeleteSetting(BrowserSettings& settings, SettingsSection section, const char* name)
 {
+    DropSectionCopy(settings, section);
     return settings.store->erase(settings, section, name);
 }
 

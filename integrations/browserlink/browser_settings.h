@@ -35,10 +35,20 @@ struct SettingValue {
 // Navigator's keys (browser_settings.cpp holds the two implementations).
 struct SettingsStore;
 
+// A section of a browser file read whole in one call, for the reads that
+// decide: kNotTaken until it is first needed (and again once the section
+// is written), kTaken while it answers for the section, kUnfit where it
+// cannot (a section that is not copied, too big for its room, unlike
+// itself when read again, or with lines a per-name read might answer
+// otherwise): per-name reads answer then.
+enum class SectionCopy : unsigned char { kNotTaken, kTaken, kUnfit };
+
 struct BrowserSettings {
     const SettingsStore* store;
     const char* file;          // the browser file; null for Navigator's keys
     HKEY keys[kSectionCount];  // Navigator's keys that are open, else null
+    SectionCopy copies[kSectionCount];
+    DWORD copyLengths[kSectionCount];
 };
 
 // Settings kept in the browser file at path.
@@ -74,15 +84,18 @@ ReadOutcome ReadSetting(const BrowserSettings& settings, SettingsSection section
 // A read whose answer decides whether something of the browser's is
 // overwritten or dropped: read twice, as a read that fails answers like an
 // absent value (a profile read gives its default). False, with the value
-// NotWhole, when the two reads disagree.
-bool ReadSettingSurely(const BrowserSettings& settings, SettingsSection section, const char* name,
+// NotWhole, when the two reads disagree. In a browser file, the type list
+// and the backup sections are read whole (twice, the two alike) and each
+// name is looked up in that copy, so that a walk over a long type list
+// reads each section once instead of once for every type.
+bool ReadSettingSurely(BrowserSettings& settings, SettingsSection section, const char* name,
                        SettingValue& value);
 // Writes the value and reads it back: true only when the browser holds it
 // as written (in a section that is there).
-bool WriteSetting(const BrowserSettings& settings, SettingsSection section, const char* name,
+bool WriteSetting(BrowserSettings& settings, SettingsSection section, const char* name,
                   const char* text);
 // True when the value is gone (or was not there).
-bool DeleteSetting(const BrowserSettings& settings, SettingsSection section, const char* name);
+bool DeleteSetting(BrowserSettings& settings, SettingsSection section, const char* name);
 
 // Deletes the four backup sections (in a file) or keys (Navigator's; the
 // keys must be closed), each in the order its variant has always used.

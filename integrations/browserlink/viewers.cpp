@@ -128,7 +128,7 @@ const int kListUnsure = -1;
 
 // Sets the states afresh for one browser and returns the first free index
 // of its type list, or kListUnsure.
-int MarkListedTypes(const BrowserSettings& browser)
+int MarkListedTypes(BrowserSettings& browser)
 {
     for (int i = 0; i < g_typeCount; ++i) {
         g_types[i].state = IsImageType(g_types[i].type) ? kImageType : kNewType;
@@ -168,7 +168,7 @@ int MarkListedTypes(const BrowserSettings& browser)
 // own entries stay. False when an index could not be read surely or an
 // entry not written: a command for a type the list does not name would
 // never be taken away, so no command is written then.
-bool AppendNewTypes(const BrowserSettings& browser, int t)
+bool AppendNewTypes(BrowserSettings& browser, int t)
 {
     for (int i = 0; i < g_typeCount; ++i) {
         if (g_types[i].state != kNewType || g_types[i].inList)
@@ -192,7 +192,7 @@ bool AppendNewTypes(const BrowserSettings& browser, int t)
 // A value of the browser's that is too long to be kept whole in a backup
 // (or, in Navigator's keys, is no plain text) is left as it is, neither
 // backed up nor replaced.
-void SetViewers(const BrowserSettings& browser, const char* command)
+void SetViewers(BrowserSettings& browser, const char* command)
 {
     for (int i = 0; i < g_typeCount; ++i) {
         MimeTypeEntry& entry = g_types[i];
@@ -239,7 +239,7 @@ bool NeedsNoBackup(const MimeTypeEntry& entry, const char* current, const char* 
 
 // Suffixes the viewer's own command came with are an earlier install's:
 // backing them up would lose the browser's own on deinstall.
-void SetSuffixes(const BrowserSettings& browser)
+void SetSuffixes(BrowserSettings& browser)
 {
     for (int i = 0; i < g_typeCount; ++i) {
         const MimeTypeEntry& entry = g_types[i];
@@ -265,7 +265,7 @@ const int kAllEntries = -1;
 // type that had none, removes its companions and gives back what was kept.
 // A listed type without a command is set up as a new one when depend.ini
 // has an encoding for it; it needs none, as any listed type.
-int SetEncodings(const BrowserSettings& browser, const char* dependIni)
+int SetEncodings(BrowserSettings& browser, const char* dependIni)
 {
     for (int i = 0; i < g_typeCount; ++i) {
         const MimeTypeEntry& entry = g_types[i];
@@ -301,7 +301,7 @@ int SetEncodings(const BrowserSettings& browser, const char* dependIni)
 // type's unless the viewer was already ours, a backup of it is kept
 // already (both an earlier install's doing), or it is the very text being
 // written.
-int SetDescriptions(const BrowserSettings& browser, const char* dependIni)
+int SetDescriptions(BrowserSettings& browser, const char* dependIni)
 {
     for (int i = 0; i < g_typeCount; ++i) {
         const MimeTypeEntry& entry = g_types[i];
@@ -444,7 +444,7 @@ InstallOutcome InstallInBrowser(BrowserSettings& browser, const char* dependIni,
 // back after the walk. Every read that decides is read surely and every
 // value given back is read back: false, as soon as one is not, and the
 // backups stay for a later removal to give back.
-bool RemoveFromBrowser(const BrowserSettings& browser)
+bool RemoveFromBrowser(BrowserSettings& browser)
 {
     bool imageListed[kImageTypeCount] = {};
     for (int t = 0;; ++t) {

@@ -159,6 +159,22 @@ DWORD WINAPI Failing_GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR
     return length;
 }
 
+// A section read that fails answers as for a file it cannot read: an empty
+// section.
+decltype(&GetPrivateProfileSectionA) next_GetPrivateProfileSectionA;
+DWORD WINAPI Failing_GetPrivateProfileSectionA(LPCSTR section, LPSTR lines, DWORD size,
+                                               LPCSTR file)
+{
+    if (!FailsNow("GetPrivateProfileSectionA"))
+        return next_GetPrivateProfileSectionA(section, lines, size, file);
+    SetLastError(ERROR_SHARING_VIOLATION);
+    if (size >= 2) {
+        lines[0] = '\0';
+        lines[1] = '\0';
+    }
+    return 0;
+}
+
 // USER32 and VERSION.
 SORBIX_FAILURE_POINT(HWND, FindWindowA, (LPCSTR className, LPCSTR title), (className, title),
                      nullptr, ERROR_FILE_NOT_FOUND)
@@ -216,6 +232,7 @@ const FailurePoint kFailurePoints[] = {
     SORBIX_POINT("KERNEL32.dll", GetDriveTypeA),
     SORBIX_POINT("KERNEL32.dll", GetEnvironmentVariableA),
     SORBIX_POINT("KERNEL32.dll", GetFileAttributesA),
+    SORBIX_POINT("KERNEL32.dll", GetPrivateProfileSectionA),
     SORBIX_POINT("KERNEL32.dll", GetPrivateProfileStringA),
     SORBIX_POINT("KERNEL32.dll", GetProcAddress),
     SORBIX_POINT("KERNEL32.dll", GetVersionExA),
