@@ -265,24 +265,40 @@ TEST_P(BrowserLossTest, AFailingCallNeverCostsTheBrowserItsOwnValues)
     };
     enum Operation { kInstall, kDeinstall };
     enum Call { kWrite, kRead };
+    // In a browser file the type list and the backup sections are read
+    // whole first: a case may make such a read of a section fail (answer an
+    // empty section), so that the file's values are then read one by one,
+    // as Navigator's always are.
     const struct {
         const char* what;
         Operation operation;
+        const char* wholeSection;  // whose whole read fails, or null
+        int wholeOccurrence;       // which whole read of it (1: the first)
         Call call;
-        const char* valueName;  // of the failing call
+        const char* valueName;  // of the failing call; null: none fails
         int occurrence;         // which call of that kind and name (1: the first)
         const char* commandAfter;  // msword's command after the failed operation
     } cases[] = {
-        {"install: the command's backup cannot be written", kInstall, kWrite, "application/msword", 1,
+        {"install: the command's backup cannot be written", kInstall, nullptr, 0, kWrite,
+         "application/msword", 1, word.c_str()},
+        {"install: the type list reads short", kInstall, "Viewers", 1, kRead, "TYPE1", 1,
          word.c_str()},
-        {"install: the type list reads short", kInstall, kRead, "TYPE1", 1, word.c_str()},
-        {"install: the command reads as absent", kInstall, kRead, "application/msword", 1,
-         word.c_str()},
-        {"deinstall: the command cannot be given back", kDeinstall, kWrite, "application/msword", 1,
+        {"install: the command reads as absent", kInstall, "Viewers", 1, kRead,
+         "application/msword", 1, word.c_str()},
+        {"install: the type list read whole answers empty", kInstall, "Viewers", 1, kRead, nullptr,
+         0, kCommand},
+        {"install: the type list read whole again answers empty", kInstall, "Viewers", 2, kRead,
+         nullptr, 0, kCommand},
+        {"deinstall: the command cannot be given back", kDeinstall, nullptr, 0, kWrite,
+         "application/msword", 1, kCommand},
+        {"deinstall: the type list reads short", kDeinstall, "Viewers", 1, kRead, "TYPE0", 1,
          kCommand},
-        {"deinstall: the type list reads short", kDeinstall, kRead, "TYPE0", 1, kCommand},
-        {"deinstall: the command's backup reads as absent", kDeinstall, kRead, "application/msword", 1,
-         kCommand},
+        {"deinstall: the command's backup reads as absent", kDeinstall, "OViewers", 1, kRead,
+         "application/msword", 1, kCommand},
+        {"deinstall: the commands' backups read whole answer empty", kDeinstall, "OViewers", 1,
+         kRead, nullptr, 0, word.c_str()},
+        {"deinstall: the commands' backups read whole again answer empty", kDeinstall, "OViewers",
+         2, kRead, nullptr, 0, word.c_str()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,22 +308,29 @@ TEST_P(BrowserLossTest, AFailingCallNeverCostsTheBrowserItsOwnValues)
             ASSERT_EQ(ModuleInstall(), 0);
             ASSERT_EQ(browser_->Get("Viewers", "application/msword"), kCommand);
         }
+        const bool navigator = GetParam();
+        int calls = 0;
+        int wholeReads = 0;
         {
             LoadedDll module(support_.File("browserlink.dll"));
             // Only the calls on the browser under test count: the profile
             // calls on its file, or Navigator's registry calls.
-            const bool navigator = GetParam();
-            int calls = 0;
             auto failsNow = [&](const char* file, Call call, const char* name) {
                 bool ours = navigator ? file == nullptr
                                       : file != nullptr && lstrcmpiA(file, windowsMosaic_.c_str()) == 0;
-                return ours && call == c.call && name != nullptr && lstrcmpA(name, c.valueName) == 0 &&
-                       ++calls == c.occurrence;
+                return ours && c.valueName != nullptr && call == c.call && name != nullptr &&
+                       lstrcmpA(name, c.valueName) == 0 && ++calls == c.occurrence;
             };
             FailingProfileCalls fileCalls(
-                module.Handle(), [&](ProfileCall call, LPCSTR, LPCSTR key, LPCSTR file) {
+                module.Handle(),
+                [&](ProfileCall call, LPCSTR section, LPCSTR key, LPCSTR file) {
+                    if (call == ProfileCall::kReadSection)
+                        return c.wholeSection != nullptr && lstrcmpiA(file, windowsMosaic_.c_str()) == 0 &&
+                               lstrcmpA(section, c.wholeSection) == 0 &&
+                               ++wholeReads == c.wholeOccurrence;
                     return failsNow(file, call == ProfileCall::kRead ? kRead : kWrite, key);
-                });
+                },
+                true);
             ImportHook<decltype(RegSetValueExA)> keyWrite(
                 module.Handle(), "ADVAPI32.dll", "RegSetValueExA",
                 [&](HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
@@ -326,6 +349,13 @@ TEST_P(BrowserLossTest, AFailingCallNeverCostsTheBrowserItsOwnValues)
                 });
             ModuleContractOrdinal ordinal = c.operation == kInstall ? kOrdinalInstall : kOrdinalDeinstall;
             module.Export<ModuleFileOperationProc>(ordinal)("C:\\SORBIX", dependIni_.c_str());
+        }
+        // Each failure the case names came about.
+        if (c.valueName != nullptr) {
+            EXPECT_GE(calls, c.occurrence) << "no such call";
+        }
+        if (c.wholeSection != nullptr && !navigator) {
+            EXPECT_GE(wholeReads, c.wholeOccurrence) << "the section was not read whole";
         }
         EXPECT_EQ(browser_->Get("Viewers", "application/msword"), c.commandAfter);
         // A removal with nothing failing gives the browser back all it had.

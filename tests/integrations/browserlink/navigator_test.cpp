@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -808,17 +809,195 @@ TEST_F(BrowserLinkTest, NavigatorsKeysAreMadeOpenedAndClosedPairByPair)
             << "no backup key is there: nothing is kept, and none is made";
     }
     {
-        // Deinstall with a key that cannot be opened closes those it opened
-        // (OSuffixes, which the install before could not make, is not there).
+        // Deinstall with a key that cannot be opened, not even for reading,
+        // closes those it opened (OSuffixes, which the install before could
+        // not make, is not there).
         KeyCallLog log(module.Handle());
         log.Registry().FailOpen(NavigatorKey("Encodings"));
         EXPECT_EQ(Remove(), 1);
         const Lines lines = log.Described();
         EXPECT_EQ(ClosingsSorted(Lines(lines.begin() + 2, lines.end())),
                   ClosingsSorted(Lines{"open Viewers all", "open OViewers all", "open Suffixes all",
-                         "open OSuffixes all", "open Encodings all", "close Viewers",
-                         "close OViewers", "close Suffixes"}));
+                         "open OSuffixes all", "open Encodings all", "open Encodings query",
+                         "close Viewers", "close OViewers", "close Suffixes"}))
+            << "a key refused with all access is asked for reading";
     }
 }
 
 }  // namespace
+
+// ------------------------------------------------------ keys that deny writing
+
+// One of Navigator's keys denies the given access to everyone for as long
+// as it lives, its own security descriptor given back at the end (also
+// when a test stops early), so that the fixture can put the keys back.
+class DeniedKey {
+public:
+    DeniedKey(const std::string& path, REGSAM denied) : path_(path)
+    {
+        HKEY key;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, READ_CONTROL | WRITE_DAC, &key),
+                  ERROR_SUCCESS)
+            << path;
+        DWORD size = 0;
+        RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
+        saved_.resize(size);
+        EXPECT_EQ(RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, saved_.data(), &size),
+                  ERROR_SUCCESS);
+
+        SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+        PSID everyone = nullptr;
+        EXPECT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
+                                             &everyone));
+        std::vector<BYTE> acl(512);
+        PACL list = reinterpret_cast<PACL>(acl.data());
+        EXPECT_TRUE(InitializeAcl(list, static_cast<DWORD>(acl.size()), ACL_REVISION));
+        EXPECT_TRUE(AddAccessDeniedAce(list, ACL_REVISION, denied, everyone));
+        EXPECT_TRUE(AddAccessAllowedAce(list, ACL_REVISION, KEY_ALL_ACCESS, everyone));
+        SECURITY_DESCRIPTOR descriptor;
+        EXPECT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+        EXPECT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, list, FALSE));
+        EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor), ERROR_SUCCESS);
+        FreeSid(everyone);
+        RegCloseKey(key);
+    }
+
+    ~DeniedKey() { Allow(); }
+
+    // The key's own security descriptor back.
+    void Allow()
+    {
+        if (saved_.empty())
+            return;
+        HKEY key;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, WRITE_DAC, &key),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, saved_.data()),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        saved_.clear();
+    }
+
+    DeniedKey(const DeniedKey&) = delete;
+    DeniedKey& operator=(const DeniedKey&) = delete;
+
+private:
+    std::string path_;
+    std::vector<BYTE> saved_;
+};
+
+// Navigator as it was before install, but for the type-list entry install
+// appended and the description of an image type it does not list, written
+// where it had none (both stay after a whole install too); no backup is
+// left and no value names the viewer.
+void ExpectNavigatorAsBefore(const NavigatorState& before)
+{
+    NavigatorState after = ReadNavigator();
+    EXPECT_FALSE(NamesTheViewer(after));
+    for (const char* backup : {"OViewers", "OSuffixes", "OEncodings", "OMIME Descriptions"})
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, NavigatorKey(backup))) << backup;
+    NavigatorState expected = before;
+    const std::string appended = NavigatorKey("Viewers") + "|TYPE3";
+    if (after.values.count(appended) != 0)
+        expected.values[appended] = {REG_SZ, Sz("application/x-sorbix")};
+    const std::string gif = NavigatorKey("MIME Descriptions") + "|image/gif";
+    if (after.values.count(gif) != 0) {
+        EXPECT_EQ(after.values[gif], std::make_pair(DWORD(REG_SZ), Sz("GIF picture")));
+        after.values.erase(gif);
+    }
+    EXPECT_EQ(Differences(expected, after), std::vector<std::string>{});
+}
+
+// Whether Navigator's key lets a sub-key be made under it (Windows asks for
+// KEY_CREATE_SUB_KEY there; Wine does not), the probe's key taken away.
+bool BackupKeysCanBeMade()
+{
+    HKEY key;
+    const std::string probe = NavigatorKey("OViewers");
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, probe.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, probe.c_str()), ERROR_SUCCESS);
+    return true;
+}
+
+TEST_F(BrowserLinkTest, NavigatorsKeysThatDenyWritingAreNotStranded)
+{
+    // Install writes what it can and ends at a key it cannot have with all
+    // access; deinstall, with the keys denying writing still or writable
+    // again, gives back all Navigator had, and a later removal finds
+    // nothing more to do. Keys that deny writing only after install keep
+    // deinstall from giving back what lies in them: the backups stay until a
+    // removal can.
+    enum Denied { kOnInstallAndRemoval, kOnInstallOnly, kOnRemovalOnly };
+    const std::vector<const char*> everySection = {"Viewers", "Suffixes", "Encodings",
+                                                   "MIME Descriptions"};
+    const struct {
+        const char* what;
+        std::vector<const char*> denied;  // sections; "" for Navigator's own key
+        REGSAM access;                    // what they deny
+        Denied when;
+    } cases[] = {
+        {"every section's key denies writing", everySection, KEY_SET_VALUE, kOnInstallAndRemoval},
+        {"the backup keys' parent denies making keys", {""}, KEY_CREATE_SUB_KEY | KEY_SET_VALUE,
+         kOnInstallAndRemoval},
+        {"the encodings' key denies writing", {"Encodings"}, KEY_SET_VALUE, kOnInstallAndRemoval},
+        {"the descriptions' key denies writing", {"MIME Descriptions"}, KEY_SET_VALUE,
+         kOnInstallAndRemoval},
+        {"every section's key denies writing on install only", everySection, KEY_SET_VALUE,
+         kOnInstallOnly},
+        {"the suffixes' key denies writing on install only", {"Suffixes"}, KEY_SET_VALUE,
+         kOnInstallOnly},
+        {"the backup keys' parent denies making keys on install only", {""},
+         KEY_CREATE_SUB_KEY | KEY_SET_VALUE, kOnInstallOnly},
+        {"the suffixes' key denies writing after install", {"Suffixes"}, KEY_SET_VALUE,
+         kOnRemovalOnly},
+    };
+    WriteFileBytes(dependIni_, kLivedInDepend);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteKeyTree(HKEY_CURRENT_USER, kNavigatorKey);
+        SetNavigatorValues(LivedInNavigator());
+        const NavigatorState before = ReadNavigator();
+        {
+            std::vector<std::unique_ptr<DeniedKey>> denied;
+            const auto deny = [&]() {
+                for (const char* section : c.denied)
+                    denied.emplace_back(new DeniedKey(
+                        *section != '\0' ? NavigatorKey(section) : kNavigatorKey, c.access));
+                HKEY key;
+                const std::string first =
+                    *c.denied[0] != '\0' ? NavigatorKey(c.denied[0]) : kNavigatorKey;
+                EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, first.c_str(), 0, KEY_SET_VALUE, &key),
+                          ERROR_ACCESS_DENIED)
+                    << "the key denies writing";
+            };
+            if (c.when != kOnRemovalOnly)
+                deny();
+            // Install gets to the commands only where the section keys and
+            // the commands' backup key can be had with all access.
+            const bool commandsSet = c.when == kOnRemovalOnly ||
+                                     (*c.denied[0] == '\0' ? BackupKeysCanBeMade()
+                                                           : c.denied[0] != everySection[0]);
+            EXPECT_EQ(ModuleInstall(), 0);
+            EXPECT_EQ(NamesTheViewer(ReadNavigator()), commandsSet);
+
+            if (c.when == kOnInstallOnly)
+                denied.clear();
+            if (c.when == kOnRemovalOnly)
+                deny();
+            EXPECT_EQ(Remove(), 1);
+            if (c.when != kOnRemovalOnly) {
+                ExpectNavigatorAsBefore(before);
+            } else {
+                EXPECT_TRUE(NavigatorHas("OSuffixes", "application/msword", ".doc"))
+                    << "a backup whose value cannot be given back stays";
+                EXPECT_TRUE(NavigatorHas("OViewers", "application/msword",
+                                         "C:\\WINWORD\\WINWORD.EXE %s"));
+            }
+        }
+        EXPECT_EQ(Remove(), 1);
+        ExpectNavigatorAsBefore(before);
+    }
+}
