@@ -17,7 +17,7 @@ const DWORD kWindows95SectionLimit = 32767;
 
 bool RunsOnWindowsNt()
 {
-    OSVERSIONINFOA version = {};
+    OSVERSIONINFOA version;
     version.dwOSVersionInfoSize = sizeof version;
     return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }

@@ -56,84 +56,42 @@ char g_backupCopies[4][kBackupCopySize];
 // The second read of a section, to be compared with the first.
 char g_sectionAgain[kViewersCopySize];
 
-// The room for a copy of the section; null for a section not copied.
+// The room for a copy of the section; null for a section not copied. The
+// backup sections are the odd ones.
 char* CopyRoom(SettingsSection section, DWORD* capacity)
 {
-    *capacity = kBackupCopySize;
-    switch (section) {
-    case kViewers:
-        *capacity = kViewersCopySize;
-        return g_viewersCopy;
-    case kOViewers:
-        return g_backupCopies[0];
-    case kOSuffixes:
-        return g_backupCopies[1];
-    case kOEncodings:
-        return g_backupCopies[2];
-    case kODescriptions:
-        return g_backupCopies[3];
-    default:
-        return nullptr;
-    }
+    *capacity = section == kViewers ? kViewersCopySize : kBackupCopySize;
+    if (section % 2 != 0)
+        return g_backupCopies[section / 2];
+    return section == kViewers ? g_viewersCopy : nullptr;
 }
 
+// Printable ASCII: names of such characters compare without regard to
+// letter case as the profile functions compare them.
 bool IsPlainCharacter(char c)
 {
     return c >= 0x20 && c <= 0x7E;
 }
 
-// A name a copy answers for as a per-name read would: printable ASCII, with
-// no blank at either end (a read trims them), no "=" and no leading ";".
+// A name a copy answers for as a read of that name would: printable ASCII
+// without blanks (a read trims them) or "=", not starting with ";".
 bool IsPlainName(const char* name)
 {
-    size_t length = TextLength(name);
-    if (length == 0 || name[0] == ' ' || name[0] == ';' || name[length - 1] == ' ')
+    if (*name == ';' || *name == '\0')
         return false;
-    for (size_t i = 0; i < length; ++i) {
-        if (!IsPlainCharacter(name[i]) || name[i] == '=')
-            return false;
-    }
-    return true;
-}
-
-// Splits each "name=value" line of a section read whole at its first "="
-// into the name and the value, each ending with a zero. Only lines a
-// per-name read answers alike are taken: printable ASCII (names then
-// compare without regard to letter case as the profile functions compare
-// them), each with a name and an "=", and no value that starts with a
-// quotation mark (a per-name read drops a pair of them).
-bool SplitLines(char* list, DWORD length)
-{
-    for (DWORD at = 0; at < length;) {
-        char* line = list + at;
-        size_t lineLength = TextLength(line);
-        char* equals = nullptr;
-        for (size_t i = 0; i < lineLength; ++i) {
-            if (!IsPlainCharacter(line[i]))
-                return false;
-            if (equals == nullptr && line[i] == '=')
-                equals = line + i;
-        }
-        if (equals == nullptr || equals == line || equals[1] == '"' || equals[1] == '\'')
-            return false;
-        *equals = '\0';
-        at += static_cast<DWORD>(lineLength) + 1;
-    }
-    return true;
-}
-
-bool SameBytes(const char* a, const char* b, DWORD count)
-{
-    for (DWORD i = 0; i < count; ++i) {
-        if (a[i] != b[i])
+    for (; *name != '\0'; ++name) {
+        if (!IsPlainCharacter(*name) || *name == ' ' || *name == '=')
             return false;
     }
     return true;
 }
 
 // Reads the section whole, twice: a read that fails answers like an empty
-// section. The copy is taken only when both reads give the same lines and
-// they fit.
+// section. The copy is taken only when both reads give the same lines,
+// they fit, and each is one a read of its name answers alike: printable
+// ASCII with a name and an "=" (split there into two texts), and no value
+// that starts with a quotation mark (a read of one name drops a pair of
+// them).
 void TakeSectionCopy(BrowserSettings& settings, SettingsSection section)
 {
     DWORD capacity = 0;
@@ -145,18 +103,36 @@ void TakeSectionCopy(BrowserSettings& settings, SettingsSection section)
     DWORD againLength = 0;
     ReadOutcome first =
         ReadProfileSection(kSectionNames[section], settings.file, copy, capacity, &length);
-    ReadOutcome again = ReadProfileSection(kSectionNames[section], settings.file, g_sectionAgain,
-                                           capacity, &againLength);
-    if (first == ReadOutcome::NotWhole || again != first || againLength != length ||
-        !SameBytes(copy, g_sectionAgain, length) || !SplitLines(copy, length))
+    if (first == ReadOutcome::NotWhole ||
+        ReadProfileSection(kSectionNames[section], settings.file, g_sectionAgain, capacity,
+                           &againLength) != first ||
+        againLength != length)
         return;
+    bool named = false;  // the line's "=" has been seen
+    for (DWORD at = 0; at < length; ++at) {
+        const char c = copy[at];
+        if (c != g_sectionAgain[at])
+            return;
+        if (c == '\0') {
+            if (!named)
+                return;
+            named = false;
+        } else if (!IsPlainCharacter(c)) {
+            return;
+        } else if (c == '=' && !named) {
+            if (at == 0 || copy[at - 1] == '\0' || copy[at + 1] == '"' || copy[at + 1] == '\'')
+                return;
+            copy[at] = '\0';
+            named = true;
+        }
+    }
     settings.copies[section] = SectionCopy::kTaken;
     settings.copyLengths[section] = length;
 }
 
-// What a per-name read of name into kSettingSize bytes would answer, from
-// the section's copy; false when the copy cannot answer for it. The first
-// line of the name counts, as for the profile functions.
+// What a read of name into kSettingSize bytes would answer, from the
+// section's copy; false when the copy cannot answer for it. The first line
+// of the name counts, as for the profile functions.
 bool ReadFromCopy(const BrowserSettings& settings, SettingsSection section, const char* name,
                   SettingValue& value)
 {
@@ -169,19 +145,15 @@ bool ReadFromCopy(const BrowserSettings& settings, SettingsSection section, cons
     for (DWORD at = 0; at < settings.copyLengths[section];) {
         const char* lineName = list + at;
         const char* text = lineName + TextLength(lineName) + 1;
-        size_t textLength = TextLength(text);
-        at += static_cast<DWORD>(text + textLength + 1 - lineName);
+        at = static_cast<DWORD>(text + TextLength(text) + 1 - list);
         if (!TextEqualsNoCase(lineName, name, NoLeadBytes))
             continue;
-        if (textLength == 0)
-            return true;
         // A read fills at most kSettingSize - 1 characters; one that fills
         // them may have been cut.
-        size_t kept = textLength < kSettingSize - 1 ? textLength : kSettingSize - 1;
-        for (size_t i = 0; i < kept; ++i)
-            value.text[i] = text[i];
-        value.text[kept] = '\0';
-        value.result = textLength >= kSettingSize - 1 ? ReadOutcome::NotWhole : ReadOutcome::Whole;
+        if (*text != '\0' && !CopyText(value.text, kSettingSize - 1, text))
+            value.result = ReadOutcome::NotWhole;
+        else if (*text != '\0')
+            value.result = ReadOutcome::Whole;
         return true;
     }
     return true;

@@ -12,12 +12,14 @@
 
 #include <stdlib.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "integrations/browserlink/browser_machine.h"
 #include "integrations/module_contract.h"
+#include "support/failing_profile_calls.h"
 #include "support/loaded_dll.h"
 #include "support/scratch_files.h"
 
@@ -142,6 +144,102 @@ TEST_F(BrowserLinkTest, ABrowserOfAThousandTypesIsServedAndGivenBackQuickly)
         EXPECT_LT(install, kBoundMilliseconds);
         EXPECT_LT(deinstall, kBoundMilliseconds);
     }
+}
+
+// msword's command: 254 characters with "=" and blanks inside, the most
+// kept whole.
+const std::string kWordCommand = "C:\\WINWORD\\WINWORD.EXE /x=1  %s" + std::string(254 - 31, 'w');
+
+// Shapes of a browser file. The first is one whose type list and backups
+// are read whole: keys in other letter cases, a key twice, an empty value,
+// a command of 254 characters (kept) and one of 255 (left alone).
+// The others hold a line a read of one name answers otherwise, so they are
+// read by name: a quoted value, a line without "=", a byte outside ASCII.
+std::string Shape(const std::string& extraLine)
+{
+    return "[Viewers]\r\n"
+           "TYPE0=application/msword\r\n"
+           "type1=text/plain\r\n"
+           "TYPE2=application/x-long\r\n"
+           "TYPE2=application/x-twice\r\n"
+           "Type3=application/x-sorbix\r\n"
+           "TYPE4=image/gif\r\n"
+           "TYPE5=application/pdf\r\n"
+           "TYPE6=application/x-empty\r\n"
+           "application/msword=" + kWordCommand + "\r\n"
+           "APPLICATION/X-SORBIX=C:\\OLD\\VIEWER.EXE %s\r\n"
+           "application/x-long=" + std::string(254, 'L') + "\r\n"
+           "application/pdf=" + std::string(255, 'M') + "\r\n"
+           "application/x-empty=\r\n"
+           "image/gif=C:\\LVIEW\\LVIEW.EXE %s\r\n" +
+           extraLine +
+           "[Suffixes]\r\n"
+           "application/msword=.doc\r\n"
+           "application/x-sorbix=.old\r\n"
+           "[MIME Descriptions]\r\n"
+           "image/gif=Picture\r\n";
+}
+
+TEST_F(BrowserLinkTest, WholeSectionReadsAnswerAsReadsOfOneName)
+{
+    // Each shape is installed and removed twice: once as it comes, once with
+    // each section's second whole read answering empty, so that every value
+    // is read by its name. The file must come out the same, byte for byte,
+    // after install and after deinstall.
+    WriteFileBytes(dependIni_, kLivedInDepend);
+    const struct {
+        const char* what;
+        std::string extraLine;
+        bool readWhole;  // the type list is read whole when it comes as it is
+    } cases[] = {
+        {"lines read whole", "", true},
+        {"a quoted command", "text/plain=\"C:\\NOTEPAD.EXE\" %s\r\n", false},
+        {"a line without \"=\"", "a line of its own\r\n", false},
+        {"a name outside ASCII", "application/x-\xe9t\xe9=C:\\E.EXE %s\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string after[2][2];
+        int typeReads[2] = {};
+        for (int byName = 0; byName < 2; ++byName) {
+            WriteFileBytes(windowsMosaic_, Shape(c.extraLine));
+            LoadedDll module(support_.File("browserlink.dll"));
+            std::map<std::string, int> wholeReads;
+            FailingProfileCalls calls(
+                module.Handle(),
+                [&](ProfileCall call, LPCSTR section, LPCSTR key, LPCSTR) {
+                    if (call == ProfileCall::kRead && key != nullptr &&
+                        _strnicmp(key, "TYPE", 4) == 0)
+                        ++typeReads[byName];
+                    return call == ProfileCall::kReadSection && byName == 1 &&
+                           ++wholeReads[section] % 2 == 0;
+                },
+                true);
+            EXPECT_EQ(module.Export<ModuleFileOperationProc>(kOrdinalInstall)(
+                          "C:\\SORBIX", dependIni_.c_str()),
+                      0);
+            after[byName][0] = ReadFileBytes(windowsMosaic_);
+            EXPECT_EQ(module.Export<ModuleFileOperationProc>(kOrdinalDeinstall)(
+                          "C:\\SORBIX", dependIni_.c_str()),
+                      0);
+            after[byName][1] = ReadFileBytes(windowsMosaic_);
+        }
+        EXPECT_EQ(Printable(after[0][0]), Printable(after[1][0])) << "after install";
+        EXPECT_EQ(Printable(after[0][1]), Printable(after[1][1])) << "after deinstall";
+        // Read whole, the type list's names are read only to read back what
+        // install appends.
+        EXPECT_GT(typeReads[1], 0) << "read by name";
+        EXPECT_EQ(typeReads[0] < typeReads[1], c.readWhole) << typeReads[0] << " " << typeReads[1];
+    }
+    // The whole-read shape was served as a read by name serves it.
+    WriteFileBytes(windowsMosaic_, Shape(""));
+    EXPECT_EQ(ModuleInstall(), 0);
+    EXPECT_EQ(Entry(windowsMosaic_, "Viewers", "TYPE7"), kMissing)
+        << "every type of depend.ini is listed: none appended";
+    EXPECT_EQ(Entry(windowsMosaic_, "OViewers", "application/x-sorbix"), "C:\\OLD\\VIEWER.EXE %s");
+    EXPECT_EQ(Entry(windowsMosaic_, "OViewers", "application/msword"), kWordCommand);
+    EXPECT_EQ(Entry(windowsMosaic_, "Viewers", "application/pdf"), std::string(255, 'M'))
+        << "too long to keep: left alone";
 }
 
 }  // namespace
