@@ -26,8 +26,11 @@
 namespace {
 
 const int kTypes = 1000;
-// Each of install and deinstall, in milliseconds.
-const double kBoundMilliseconds = 1000;
+// Each of install and deinstall, in milliseconds. Measured under Wine on a
+// two-core machine with other builds running: 0.2 to 0.3 s for install and
+// 0.2 to 0.6 s for deinstall (64-bit and 32-bit builds); reading one value
+// at a time, as before, took 2.2 s and 5.8 s on a quiet machine.
+const double kBoundMilliseconds = 1500;
 
 // A browser that knows count types, each with a command, suffixes, an
 // encoding and a description of its own; msword and image/gif (which
