@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -351,328 +350,378 @@ std::string MailRoot(const MailUser& user)
     return user.profile.empty() ? "HKCU" : user.profile + "'s hive";
 }
 
+// A rule's test of one difference, or of a pair of a removed and an added
+// line that together are one difference.
+using SingleTest = bool (*)(const GeneratedMachine&, const Change&);
+using PairTest = bool (*)(const GeneratedMachine&, const Change& removed, const Change& added);
+
 struct Rule {
     const char* name;
     const char* reason;
-    bool enabled;
-    std::function<bool(const GeneratedMachine&, const Change&)> single;
-    // A pair of a removed and an added line that together are one difference.
-    std::function<bool(const GeneratedMachine&, const Change& removed, const Change& added)> pair;
+    bool enabled;      // false: the difference is counted, not explained
+    SingleTest single;  // null for a rule of pairs
+    PairTest pair;      // null for a rule of single differences
 };
 
-const std::vector<Rule>& Rules()
+// Each rule's test, named as its row in kRules below.
+
+// Pairs: one removed and one added line.
+
+bool WrittenBackElsewhereInSection(const GeneratedMachine&, const Change& removed, const Change& added)
 {
-    static const std::vector<Rule> rules = {
-        // Pairs first: one removed and one added line.
-        {"written back elsewhere in its section",
-         "a value deinstall deleted and gives back from its backup is written anew, at the end of its "
-         "section and spelled as the type list spells the type; the profile functions and the browser find "
-         "keys by name, without regard to letter case",
-         true, nullptr,
-         [](const GeneratedMachine&, const Change& removed, const Change& added) {
-             return removed.kind == Change::kIniLine && SameText(removed.key, added.key) &&
-                    removed.text == added.text;
-         }},
-        {"value quoted whole",
-         "the profile functions read a value quoted whole without its quotation marks, so the backup gives "
-         "back the text unquoted; the program reads both as the same text",
-         true, nullptr,
-         [](const GeneratedMachine&, const Change& removed, const Change& added) {
-             return removed.kind == Change::kIniLine && SameText(removed.key, added.key) &&
-                    QuotedWhole(removed.text) && added.text == Unquote(removed.text);
-         }},
-        {"KNOWN LOSS: the mail program's viewer given back lowered",
-         "netmaillink keeps its backup in small letters (being mended)", kPassOverMailViewerBackupLowered,
-         nullptr,
-         [](const GeneratedMachine&, const Change& removed, const Change& added) {
-             std::string unquoted = Unquote(removed.text);
-             return removed.place == kMailIni && removed.section == "Viewers" && SameText(removed.key, "default") &&
-                    added.text == LowerAscii(unquoted);
-         }},
-
-        // The viewer's own configuration.
-        {"the viewer's configuration",
-         "no export of the removal deletes the viewer's own keys", true,
-         [](const GeneratedMachine&, const Change& change) {
-             static const std::set<std::string> kept = {
-                 "HKLM\\SOFTWARE\\Quorvane", "HKCR\\SOFTWARE\\Quorvane",
-                 std::string("HKCR\\CLSID\\") + kClassId,
-                 std::string("HKCR\\*\\shellex\\ContextMenuHandlers\\") + kClassId};
-             return change.sign == '+' && change.kind == Change::kKeyTree && kept.count(change.place);
-         },
-         nullptr},
-        {"the shared-file and help keys",
-         "the setup counts its shared files in SharedDLLs and writes its help entry, making the keys on a "
-         "machine that had none; the removal deletes the values and the keys stay, empty",
-         true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             return change.sign == '+' && change.kind == Change::kKeyTree &&
-                    ((machine.sharedFiles.empty() && change.place == std::string("HKLM\\") + kSharedDlls) ||
-                     (machine.helpFiles.empty() && change.place == std::string("HKLM\\") + kHelp));
-         },
-         nullptr},
-
-        // Browsers.
-        {"appended type-list entry",
-         "the type-list entries install appends are never removed; a type without a viewer is nothing to "
-         "the browser",
-         true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             const SetupMimeType* setup = SetupType(change.text);
-             return at.browser && change.sign == '+' && at.section == "Viewers" && IsTypeEntry(change.key) &&
-                    !Before(at, "Viewers", change.key) && setup && !setup->image && change.text == setup->type;
-         },
-         nullptr},
-        {"the setup's value beside the browser's own viewer",
-         "where the browser keeps a viewer of its own for the type (or the type is an image type the "
-         "browser shows itself), deinstall gives back only what install backed up: a suffix list, encoding or "
-         "description the browser did not have stays as the setup wrote it",
-         true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             const SetupMimeType* setup = SetupType(change.key);
-             return at.browser && change.sign == '+' && setup && at.section != "Viewers" &&
-                    IsValueSection(at.section) && !Before(at, at.section, change.key) &&
-                    change.text == SetupValue(*setup, at.section) &&
-                    (setup->image || OwnViewerBefore(at, change.key));
-         },
-         nullptr},
-        {"an earlier install's or older version's entries",
-         "the removal takes out every install of the viewer, an earlier one's and an older version's too: "
-         "their command, suffixes, encoding and description go",
-         true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             const std::string* viewer = at.browser ? Before(at, "Viewers", change.key) : nullptr;
-             return at.browser && change.sign == '-' && IsValueSection(at.section) && viewer &&
-                    NamesViewer(*viewer) && SetupType(change.key);
-         },
-         nullptr},
-        {"an earlier install's backups given back",
-         "the backup sections an earlier install left give the browser's own values back", true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             if (!at.browser || change.sign != '+' || !IsValueSection(at.section))
-                 return false;
-             const std::string* kept = Before(at, "O" + at.section, change.key);
-             return kept && *kept == change.text;
-         },
-         nullptr},
-        {"backup sections removed",
-         "deinstall removes the backup sections whole once it has given back their entries; an entry of a "
-         "type the browser does not list goes with its section, as the browser does not name that type",
-         true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             if (!at.browser || change.sign != '-' || !IsBackupSection(at.section))
-                 return false;
-             if (change.kind == Change::kIniHeader || change.kind == Change::kKeyTree ||
-                 !ListedBeforeGap(*at.browser, change.key))
-                 return true;
-             // The entry was given back: written to its section, or there already.
-             std::string section = at.section.substr(1);
-             bool written = false, removed = false;
-             for (const Change& other : *change.all) {
-                 BrowserChange there = BrowserOf(machine, other);
-                 if (there.browser != at.browser || there.section != section || !SameText(other.key, change.key))
-                     continue;
-                 written = written || (other.sign == '+' && other.text == change.text);
-                 removed = removed || other.sign == '-';
-             }
-             const std::string* before = Before(at, section, change.key);
-             return written || (before && Unquote(*before) == change.text && !removed);
-         },
-         nullptr},
-        {"a browser section made by install",
-         "install makes the sections it writes to; deinstall deletes values, and a section it empties "
-         "stays, empty",
-         true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             return at.browser && change.sign == '+' && change.kind == Change::kIniHeader &&
-                    IsValueSection(at.section) && !HasIniSection(at.browser->contents, at.section);
-         },
-         nullptr},
-        {"a browser key made by install",
-         "install makes the keys it writes to; deinstall deletes only the backup keys", true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             return at.browser && change.sign == '+' && change.kind == Change::kKeyTree && IsValueSection(at.section);
-         },
-         nullptr},
-        {"KNOWN LOSS: a too-long value deleted by deinstall",
-         "browserlink deletes the browser's values that install left alone as too long to keep whole "
-         "(being mended)",
-         kPassOverLongBrowserValuesDeletedByDeinstall,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             return at.browser && change.sign == '-' && IsValueSection(at.section) && SetupType(change.key) &&
-                    change.text.size() >= 255;
-         },
-         nullptr},
-        {"KNOWN LOSS: a listed type's own encoding deleted",
-         "browserlink deletes a listed type's own encoding at deinstall and keeps no backup of it (being "
-         "mended)",
-         kPassOverListedTypeEncodingDeletedByDeinstall,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             return at.browser && change.sign == '-' && at.section == "Encodings" &&
-                    ListedBefore(*at.browser, change.key);
-         },
-         nullptr},
-        {"KNOWN LOSS: type-list entries after a gap overwritten",
-         "browserlink appends at the first missing index and overwrites the entries after it (being mended)",
-         kPassOverTypeListGapOverwritten,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             if (!at.browser || !at.browser->typeListGap)
-                 return false;
-             if (at.section == "Viewers" && IsTypeEntry(change.key))
-                 return std::atoi(change.key.c_str() + 4) > FirstGap(*at.browser);
-             // An image type listed after the gap only is no longer listed:
-             // its own description, replaced by install, is not given back.
-             const SetupMimeType* setup = SetupType(change.key);
-             return at.section == "MIME Descriptions" && setup && setup->image &&
-                    ListedBefore(*at.browser, change.key) && !ListedBeforeGap(*at.browser, change.key);
-         },
-         nullptr},
-        {"KNOWN LOSS: an unlisted image type's own description lost",
-         "browserlink replaces the browser's own description of an image type it does not list, and "
-         "deinstall, which visits listed types only, never gives it back",
-         kPassOverUnlistedImageDescriptionLost,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             const SetupMimeType* setup = SetupType(change.key);
-             return at.browser && at.section == "MIME Descriptions" && setup && setup->image &&
-                    !ListedBefore(*at.browser, change.key) && Before(at, at.section, change.key) &&
-                    (change.sign == '-' || change.text == setup->description);
-         },
-         nullptr},
-
-        // The Dralin mail program.
-        {"the mail program's backup entry",
-         "deinstall leaves the backup entry in place, emptied", true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             if (change.place != kMailIni || change.section != "Sorbix Backup - Viewers")
-                 return false;
-             if (change.sign == '+')
-                 return change.kind == Change::kIniHeader || (SameText(change.key, "default") && change.text.empty());
-             return machine.mailProgram.earlierInstall && SameText(change.key, "default");
-         },
-         nullptr},
-        {"the mail program's default viewer emptied",
-         "where the mail program had no default viewer, deinstall gives back the empty backup", true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             const IniContents& before = machine.mailProgram.mailIni;
-             const std::string* old = FindIniValue(before, "Viewers", "default");
-             if (change.place != kMailIni || change.sign != '+' || change.section != "Viewers" || (old && !old->empty()))
-                 return false;
-             return change.kind == Change::kIniHeader || (SameText(change.key, "default") && change.text.empty());
-         },
-         nullptr},
-        {"the mail INI made by install",
-         "install writes the mail program's viewer into maildr.ini, making the file when the kit has none; "
-         "it stays with the default viewer emptied",
-         true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             return !machine.mailProgram.mailIniPresent && change.sign == '+' && change.kind == Change::kFile &&
-                    SameText(change.place, kMailIni);
-         },
-         nullptr},
-        {"an earlier install's mail viewer",
-         "the removal gives back the backup an earlier install kept, as that install kept it", true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             const MailProgramSettings& mail = machine.mailProgram;
-             if (!mail.earlierInstall || change.place != kMailIni || change.section != "Viewers" ||
-                 !SameText(change.key, "default"))
-                 return false;
-             const std::string* backup = FindIniValue(mail.mailIni, "Sorbix Backup - Viewers", "default");
-             return change.sign == '-' ? change.text.find("sorbix") != std::string::npos
-                                       : backup && change.text == *backup;
-         },
-         nullptr},
-
-        // Microsoft Mail.
-        {"the mail key made by install",
-         "install makes the mail key for every user; deinstall deletes only the value, and the key stays",
-         true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             if (change.sign != '+' || change.kind != Change::kKeyTree)
-                 return false;
-             for (const MailUser& user : machine.mailUsers) {
-                 std::string root = MailRoot(user);
-                 std::string path = root + "\\" + kMailKey;
-                 if (!user.mailKey && StartsWith(path, change.place) &&
-                     (change.place.size() == path.size() || path[change.place.size()] == '\\') &&
-                     change.place.size() > root.size())
-                     return true;
-             }
-             return false;
-         },
-         nullptr},
-        {"the viewer's mail handler",
-         "the removal deletes the viewer's handler, an earlier install's too", true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             for (const MailUser& user : machine.mailUsers)
-                 if (user.handlerIsViewers && change.sign == '-' && IsMailUserKey(change, MailRoot(user)) &&
-                     change.key == "CustomAttachmentHandler")
-                     return true;
-             return false;
-         },
-         nullptr},
-        {"KNOWN LOSS: another product's mail handler lost",
-         "msmaillink overwrites another product's handler and deletes it at deinstall (being mended)",
-         kPassOverOtherMailHandlerLost,
-         [](const GeneratedMachine& machine, const Change& change) {
-             for (const MailUser& user : machine.mailUsers)
-                 if (!user.handler.empty() && !user.handlerIsViewers && change.sign == '-' &&
-                     IsMailUserKey(change, MailRoot(user)) && change.key == "CustomAttachmentHandler" &&
-                     change.text == user.handler)
-                     return true;
-             return false;
-         },
-         nullptr},
-
-        // File Manager.
-        {"File Manager's emptied entry",
-         "deinstall empties the viewer's entry of winfile.ini and leaves it there", true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             if (change.place != kWinfileIni || change.section != "AddOns")
-                 return false;
-             if (change.sign == '+')
-                 return change.kind == Change::kIniHeader || (SameText(change.key, "Sorbix") && change.text.empty());
-             return machine.fileManager.earlierEntry && SameText(change.key, "Sorbix");
-         },
-         nullptr},
-        {"File Manager's add-on key",
-         "install makes the add-on key; deinstall deletes only the viewer's value", true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             return !machine.fileManager.addOnsKey && change.sign == '+' && change.kind == Change::kKeyTree &&
-                    StartsWith(change.place, std::string("HKLM\\") + kFileManagerKey);
-         },
-         nullptr},
-
-        // Eudora.
-        {"Eudora's plugins directory",
-         "install makes Eudora's plugins directory for the viewer's plug-in; deinstall removes the plug-in "
-         "only",
-         true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             return machine.eudora == EudoraChoice::kWithoutPlugins && change.sign == '+' &&
-                    change.kind == Change::kFile && change.place == "C:\\Eudora\\plugins\\";
-         },
-         nullptr},
-        {"the viewer's Eudora plug-in",
-         "the removal deletes the viewer's plug-in, an earlier install's too", true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             return machine.eudoraEarlierPlugin && change.sign == '-' && change.kind == Change::kFile &&
-                    change.place == "C:\\Eudora\\plugins\\SORBIXEU.DLL";
-         },
-         nullptr},
-    };
-    return rules;
+    return removed.kind == Change::kIniLine && SameText(removed.key, added.key) &&
+           removed.text == added.text;
 }
+
+bool ValueQuotedWhole(const GeneratedMachine&, const Change& removed, const Change& added)
+{
+    return removed.kind == Change::kIniLine && SameText(removed.key, added.key) &&
+           QuotedWhole(removed.text) && added.text == Unquote(removed.text);
+}
+
+bool MailViewerGivenBackLowered(const GeneratedMachine&, const Change& removed, const Change& added)
+{
+    std::string unquoted = Unquote(removed.text);
+    return removed.place == kMailIni && removed.section == "Viewers" && SameText(removed.key, "default") &&
+           added.text == LowerAscii(unquoted);
+}
+
+// The viewer's own configuration.
+
+bool ViewersConfiguration(const GeneratedMachine&, const Change& change)
+{
+    static const std::set<std::string> kept = {
+        "HKLM\\SOFTWARE\\Quorvane", "HKCR\\SOFTWARE\\Quorvane",
+        std::string("HKCR\\CLSID\\") + kClassId,
+        std::string("HKCR\\*\\shellex\\ContextMenuHandlers\\") + kClassId};
+    return change.sign == '+' && change.kind == Change::kKeyTree && kept.count(change.place);
+}
+
+bool SharedFileAndHelpKeys(const GeneratedMachine& machine, const Change& change)
+{
+    return change.sign == '+' && change.kind == Change::kKeyTree &&
+           ((machine.sharedFiles.empty() && change.place == std::string("HKLM\\") + kSharedDlls) ||
+            (machine.helpFiles.empty() && change.place == std::string("HKLM\\") + kHelp));
+}
+
+// Browsers.
+
+bool AppendedTypeListEntry(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    const SetupMimeType* setup = SetupType(change.text);
+    return at.browser && change.sign == '+' && at.section == "Viewers" && IsTypeEntry(change.key) &&
+           !Before(at, "Viewers", change.key) && setup && !setup->image && change.text == setup->type;
+}
+
+bool SetupValueBesideOwnViewer(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    const SetupMimeType* setup = SetupType(change.key);
+    return at.browser && change.sign == '+' && setup && at.section != "Viewers" &&
+           IsValueSection(at.section) && !Before(at, at.section, change.key) &&
+           change.text == SetupValue(*setup, at.section) &&
+           (setup->image || OwnViewerBefore(at, change.key));
+}
+
+bool EarlierInstallOrOlderVersionEntries(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    const std::string* viewer = at.browser ? Before(at, "Viewers", change.key) : nullptr;
+    return at.browser && change.sign == '-' && IsValueSection(at.section) && viewer &&
+           NamesViewer(*viewer) && SetupType(change.key);
+}
+
+bool EarlierInstallBackupsGivenBack(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    if (!at.browser || change.sign != '+' || !IsValueSection(at.section))
+        return false;
+    const std::string* kept = Before(at, "O" + at.section, change.key);
+    return kept && *kept == change.text;
+}
+
+bool BackupSectionsRemoved(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    if (!at.browser || change.sign != '-' || !IsBackupSection(at.section))
+        return false;
+    if (change.kind == Change::kIniHeader || change.kind == Change::kKeyTree ||
+        !ListedBeforeGap(*at.browser, change.key))
+        return true;
+    // The entry was given back: written to its section, or there already.
+    std::string section = at.section.substr(1);
+    bool written = false, removed = false;
+    for (const Change& other : *change.all) {
+        BrowserChange there = BrowserOf(machine, other);
+        if (there.browser != at.browser || there.section != section || !SameText(other.key, change.key))
+            continue;
+        written = written || (other.sign == '+' && other.text == change.text);
+        removed = removed || other.sign == '-';
+    }
+    const std::string* before = Before(at, section, change.key);
+    return written || (before && Unquote(*before) == change.text && !removed);
+}
+
+bool BrowserSectionMadeByInstall(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    return at.browser && change.sign == '+' && change.kind == Change::kIniHeader &&
+           IsValueSection(at.section) && !HasIniSection(at.browser->contents, at.section);
+}
+
+bool BrowserKeyMadeByInstall(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    return at.browser && change.sign == '+' && change.kind == Change::kKeyTree && IsValueSection(at.section);
+}
+
+bool TooLongValueDeletedByDeinstall(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    return at.browser && change.sign == '-' && IsValueSection(at.section) && SetupType(change.key) &&
+           change.text.size() >= 255;
+}
+
+bool ListedTypeEncodingDeleted(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    return at.browser && change.sign == '-' && at.section == "Encodings" &&
+           ListedBefore(*at.browser, change.key);
+}
+
+bool TypeListEntriesAfterGapOverwritten(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    if (!at.browser || !at.browser->typeListGap)
+        return false;
+    if (at.section == "Viewers" && IsTypeEntry(change.key))
+        return std::atoi(change.key.c_str() + 4) > FirstGap(*at.browser);
+    // An image type listed after the gap only is no longer listed:
+    // its own description, replaced by install, is not given back.
+    const SetupMimeType* setup = SetupType(change.key);
+    return at.section == "MIME Descriptions" && setup && setup->image &&
+           ListedBefore(*at.browser, change.key) && !ListedBeforeGap(*at.browser, change.key);
+}
+
+bool UnlistedImageDescriptionLost(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    const SetupMimeType* setup = SetupType(change.key);
+    return at.browser && at.section == "MIME Descriptions" && setup && setup->image &&
+           !ListedBefore(*at.browser, change.key) && Before(at, at.section, change.key) &&
+           (change.sign == '-' || change.text == setup->description);
+}
+
+// The Dralin mail program.
+
+bool MailProgramBackupEntry(const GeneratedMachine& machine, const Change& change)
+{
+    if (change.place != kMailIni || change.section != "Sorbix Backup - Viewers")
+        return false;
+    if (change.sign == '+')
+        return change.kind == Change::kIniHeader || (SameText(change.key, "default") && change.text.empty());
+    return machine.mailProgram.earlierInstall && SameText(change.key, "default");
+}
+
+bool MailProgramDefaultViewerEmptied(const GeneratedMachine& machine, const Change& change)
+{
+    const IniContents& before = machine.mailProgram.mailIni;
+    const std::string* old = FindIniValue(before, "Viewers", "default");
+    if (change.place != kMailIni || change.sign != '+' || change.section != "Viewers" || (old && !old->empty()))
+        return false;
+    return change.kind == Change::kIniHeader || (SameText(change.key, "default") && change.text.empty());
+}
+
+bool MailIniMadeByInstall(const GeneratedMachine& machine, const Change& change)
+{
+    return !machine.mailProgram.mailIniPresent && change.sign == '+' && change.kind == Change::kFile &&
+           SameText(change.place, kMailIni);
+}
+
+bool EarlierInstallMailViewer(const GeneratedMachine& machine, const Change& change)
+{
+    const MailProgramSettings& mail = machine.mailProgram;
+    if (!mail.earlierInstall || change.place != kMailIni || change.section != "Viewers" ||
+        !SameText(change.key, "default"))
+        return false;
+    const std::string* backup = FindIniValue(mail.mailIni, "Sorbix Backup - Viewers", "default");
+    return change.sign == '-' ? change.text.find("sorbix") != std::string::npos
+                              : backup && change.text == *backup;
+}
+
+// Microsoft Mail.
+
+bool MailKeyMadeByInstall(const GeneratedMachine& machine, const Change& change)
+{
+    if (change.sign != '+' || change.kind != Change::kKeyTree)
+        return false;
+    for (const MailUser& user : machine.mailUsers) {
+        std::string root = MailRoot(user);
+        std::string path = root + "\\" + kMailKey;
+        if (!user.mailKey && StartsWith(path, change.place) &&
+            (change.place.size() == path.size() || path[change.place.size()] == '\\') &&
+            change.place.size() > root.size())
+            return true;
+    }
+    return false;
+}
+
+bool ViewersMailHandler(const GeneratedMachine& machine, const Change& change)
+{
+    for (const MailUser& user : machine.mailUsers)
+        if (user.handlerIsViewers && change.sign == '-' && IsMailUserKey(change, MailRoot(user)) &&
+            change.key == "CustomAttachmentHandler")
+            return true;
+    return false;
+}
+
+bool OtherMailHandlerLost(const GeneratedMachine& machine, const Change& change)
+{
+    for (const MailUser& user : machine.mailUsers)
+        if (!user.handler.empty() && !user.handlerIsViewers && change.sign == '-' &&
+            IsMailUserKey(change, MailRoot(user)) && change.key == "CustomAttachmentHandler" &&
+            change.text == user.handler)
+            return true;
+    return false;
+}
+
+// File Manager.
+
+bool FileManagerEmptiedEntry(const GeneratedMachine& machine, const Change& change)
+{
+    if (change.place != kWinfileIni || change.section != "AddOns")
+        return false;
+    if (change.sign == '+')
+        return change.kind == Change::kIniHeader || (SameText(change.key, "Sorbix") && change.text.empty());
+    return machine.fileManager.earlierEntry && SameText(change.key, "Sorbix");
+}
+
+bool FileManagerAddOnKey(const GeneratedMachine& machine, const Change& change)
+{
+    return !machine.fileManager.addOnsKey && change.sign == '+' && change.kind == Change::kKeyTree &&
+           StartsWith(change.place, std::string("HKLM\\") + kFileManagerKey);
+}
+
+// Eudora.
+
+bool EudoraPluginsDirectory(const GeneratedMachine& machine, const Change& change)
+{
+    return machine.eudora == EudoraChoice::kWithoutPlugins && change.sign == '+' &&
+           change.kind == Change::kFile && change.place == "C:\\Eudora\\plugins\\";
+}
+
+bool ViewersEudoraPlugin(const GeneratedMachine& machine, const Change& change)
+{
+    return machine.eudoraEarlierPlugin && change.sign == '-' && change.kind == Change::kFile &&
+           change.place == "C:\\Eudora\\plugins\\SORBIXEU.DLL";
+}
+
+const Rule kRules[] = {
+    // Pairs first: one removed and one added line.
+    {"written back elsewhere in its section",
+     "a value deinstall deleted and gives back from its backup is written anew, at the end of its "
+     "section and spelled as the type list spells the type; the profile functions and the browser find "
+     "keys by name, without regard to letter case",
+     true, nullptr, WrittenBackElsewhereInSection},
+    {"value quoted whole",
+     "the profile functions read a value quoted whole without its quotation marks, so the backup gives "
+     "back the text unquoted; the program reads both as the same text",
+     true, nullptr, ValueQuotedWhole},
+    {"KNOWN LOSS: the mail program's viewer given back lowered",
+     "netmaillink keeps its backup in small letters (being mended)",
+     kPassOverMailViewerBackupLowered, nullptr, MailViewerGivenBackLowered},
+    // The viewer's own configuration.
+    {"the viewer's configuration",
+     "no export of the removal deletes the viewer's own keys",
+     true, ViewersConfiguration, nullptr},
+    {"the shared-file and help keys",
+     "the setup counts its shared files in SharedDLLs and writes its help entry, making the keys on a "
+     "machine that had none; the removal deletes the values and the keys stay, empty",
+     true, SharedFileAndHelpKeys, nullptr},
+    // Browsers.
+    {"appended type-list entry",
+     "the type-list entries install appends are never removed; a type without a viewer is nothing to "
+     "the browser",
+     true, AppendedTypeListEntry, nullptr},
+    {"the setup's value beside the browser's own viewer",
+     "where the browser keeps a viewer of its own for the type (or the type is an image type the "
+     "browser shows itself), deinstall gives back only what install backed up: a suffix list, encoding or "
+     "description the browser did not have stays as the setup wrote it",
+     true, SetupValueBesideOwnViewer, nullptr},
+    {"an earlier install's or older version's entries",
+     "the removal takes out every install of the viewer, an earlier one's and an older version's too: "
+     "their command, suffixes, encoding and description go",
+     true, EarlierInstallOrOlderVersionEntries, nullptr},
+    {"an earlier install's backups given back",
+     "the backup sections an earlier install left give the browser's own values back",
+     true, EarlierInstallBackupsGivenBack, nullptr},
+    {"backup sections removed",
+     "deinstall removes the backup sections whole once it has given back their entries; an entry of a "
+     "type the browser does not list goes with its section, as the browser does not name that type",
+     true, BackupSectionsRemoved, nullptr},
+    {"a browser section made by install",
+     "install makes the sections it writes to; deinstall deletes values, and a section it empties "
+     "stays, empty",
+     true, BrowserSectionMadeByInstall, nullptr},
+    {"a browser key made by install",
+     "install makes the keys it writes to; deinstall deletes only the backup keys",
+     true, BrowserKeyMadeByInstall, nullptr},
+    {"KNOWN LOSS: a too-long value deleted by deinstall",
+     "browserlink deletes the browser's values that install left alone as too long to keep whole "
+     "(being mended)",
+     kPassOverLongBrowserValuesDeletedByDeinstall, TooLongValueDeletedByDeinstall, nullptr},
+    {"KNOWN LOSS: a listed type's own encoding deleted",
+     "browserlink deletes a listed type's own encoding at deinstall and keeps no backup of it (being "
+     "mended)",
+     kPassOverListedTypeEncodingDeletedByDeinstall, ListedTypeEncodingDeleted, nullptr},
+    {"KNOWN LOSS: type-list entries after a gap overwritten",
+     "browserlink appends at the first missing index and overwrites the entries after it (being mended)",
+     kPassOverTypeListGapOverwritten, TypeListEntriesAfterGapOverwritten, nullptr},
+    {"KNOWN LOSS: an unlisted image type's own description lost",
+     "browserlink replaces the browser's own description of an image type it does not list, and "
+     "deinstall, which visits listed types only, never gives it back",
+     kPassOverUnlistedImageDescriptionLost, UnlistedImageDescriptionLost, nullptr},
+    // The Dralin mail program.
+    {"the mail program's backup entry",
+     "deinstall leaves the backup entry in place, emptied",
+     true, MailProgramBackupEntry, nullptr},
+    {"the mail program's default viewer emptied",
+     "where the mail program had no default viewer, deinstall gives back the empty backup",
+     true, MailProgramDefaultViewerEmptied, nullptr},
+    {"the mail INI made by install",
+     "install writes the mail program's viewer into maildr.ini, making the file when the kit has none; "
+     "it stays with the default viewer emptied",
+     true, MailIniMadeByInstall, nullptr},
+    {"an earlier install's mail viewer",
+     "the removal gives back the backup an earlier install kept, as that install kept it",
+     true, EarlierInstallMailViewer, nullptr},
+    // Microsoft Mail.
+    {"the mail key made by install",
+     "install makes the mail key for every user; deinstall deletes only the value, and the key stays",
+     true, MailKeyMadeByInstall, nullptr},
+    {"the viewer's mail handler",
+     "the removal deletes the viewer's handler, an earlier install's too",
+     true, ViewersMailHandler, nullptr},
+    {"KNOWN LOSS: another product's mail handler lost",
+     "msmaillink overwrites another product's handler and deletes it at deinstall (being mended)",
+     kPassOverOtherMailHandlerLost, OtherMailHandlerLost, nullptr},
+    // File Manager.
+    {"File Manager's emptied entry",
+     "deinstall empties the viewer's entry of winfile.ini and leaves it there",
+     true, FileManagerEmptiedEntry, nullptr},
+    {"File Manager's add-on key",
+     "install makes the add-on key; deinstall deletes only the viewer's value",
+     true, FileManagerAddOnKey, nullptr},
+    // Eudora.
+    {"Eudora's plugins directory",
+     "install makes Eudora's plugins directory for the viewer's plug-in; deinstall removes the plug-in "
+     "only",
+     true, EudoraPluginsDirectory, nullptr},
+    {"the viewer's Eudora plug-in",
+     "the removal deletes the viewer's plug-in, an earlier install's too",
+     true, ViewersEudoraPlugin, nullptr},
+};
 
 struct Verdict {
     std::vector<std::string> unexplained;
@@ -694,7 +743,7 @@ Verdict Explain(const GeneratedMachine& machine, std::vector<Change> changes)
     Verdict verdict;
     std::vector<bool> done(changes.size(), false);
     for (int pass = 0; pass < 2; ++pass) {
-        for (const Rule& rule : Rules()) {
+        for (const Rule& rule : kRules) {
             if (IsKnownLoss(rule) != (pass == 1))
                 continue;
             for (size_t i = 0; i < changes.size(); ++i) {
