@@ -528,6 +528,30 @@ bool NamesTheViewer(const NavigatorState& state)
     return false;
 }
 
+// A key of Navigator's whose access list denies setting values (the system
+// enforces it) cannot be opened with all access, so deinstall, which opens
+// every key that is there or none, would give nothing back: install must
+// change nothing in any of Navigator's keys then, whichever key it is.
+TEST_F(BrowserLinkTest, AWriteDeniedKeyLeavesNavigatorAsItWas)
+{
+    for (const char* section : {"Viewers", "Suffixes", "Encodings", "MIME Descriptions"}) {
+        SCOPED_TRACE(section);
+        DeleteKeyTree(HKEY_CURRENT_USER, kNavigatorKey);
+        SetNavigatorValues(LivedInNavigator());
+        const NavigatorState before = ReadNavigator();
+        WriteDeniedKey denied(HKEY_CURRENT_USER, NavigatorKey(section));
+        ASSERT_TRUE(denied.Denied());
+
+        EXPECT_EQ(ModuleInstall(), 0);
+        EXPECT_EQ(Differences(before, ReadNavigator()), std::vector<std::string>{})
+            << "install changed Navigator's values";
+        EXPECT_FALSE(NamesTheViewer(ReadNavigator()));
+        EXPECT_EQ(Remove(), 1);
+        EXPECT_EQ(Differences(before, ReadNavigator()), std::vector<std::string>{})
+            << "what the removal left";
+    }
+}
+
 TEST_F(BrowserLinkTest, NavigatorAfterAnInstallThatEndedEarlyGetsBackAllItHad)
 {
     LoadedDll module(support_.File("browserlink.dll"));
@@ -762,11 +786,17 @@ TEST_F(BrowserLinkTest, NavigatorsKeysAreMadeOpenedAndClosedPairByPair)
     SetNavigatorValues(SmallNavigator());
     LoadedDll module(support_.File("browserlink.dll"));
     {
+        // Every key that is there is opened with all access first, as
+        // deinstall will open it, and closed again; then each pair is made.
         KeyCallLog log(module.Handle());
         EXPECT_EQ(ModuleInstall(), 0);
         EXPECT_EQ(ClosingsSorted(log.Described()),
                   ClosingsSorted(Lines{"open Netscape Navigator query", "close Netscape Navigator",
-                         "create Viewers all", "create OViewers all", "close Viewers",
+                         "open Viewers all", "open OViewers all", "open Suffixes all",
+                         "open OSuffixes all", "open Encodings all", "open OEncodings all",
+                         "open MIME Descriptions all", "open OMIME Descriptions all",
+                         "close Viewers", "close Suffixes", "close Encodings",
+                         "close MIME Descriptions", "create Viewers all", "create OViewers all", "close Viewers",
                          "close OViewers", "create Suffixes all", "create OSuffixes all",
                          "close OSuffixes", "close Suffixes", "create Encodings all",
                          "create OEncodings all", "close OEncodings", "close Encodings",
