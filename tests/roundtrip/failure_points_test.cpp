@@ -76,8 +76,8 @@ bool IsNavigatorBackupKey(const std::string& line)
 // viewer's program.
 std::string LeftoverKind(const std::string& line)
 {
-    if (std::find(std::begin(kWholeSetupLeftovers), std::end(kWholeSetupLeftovers), line) !=
-        std::end(kWholeSetupLeftovers))
+    static const std::vector<std::string> leftovers = WholeSetupLeftovers();
+    if (std::find(leftovers.begin(), leftovers.end(), line) != leftovers.end())
         return "left by the clean run";
     if (line.compare(0, 2, "+ ") != 0)
         return "";
@@ -199,7 +199,15 @@ protected:
         std::vector<std::string> losses;
         for (const std::string& call : ResultsOutsideTheReference(output))
             losses.push_back("a result the reference does not allow: " + call);
-        for (const std::string& line : Snapshot().DifferencesFrom(before)) {
+        const std::vector<std::string> differences = Snapshot().DifferencesFrom(before);
+        // The browser file written anew (its CR-ended lines made CR LF) must
+        // hold every line it had.
+        if (std::find(differences.begin(), differences.end(), MosaicAsOneLineGone()) != differences.end()) {
+            for (const std::string& line : MosaicLinesWrittenAnew())
+                if (std::find(differences.begin(), differences.end(), line) == differences.end())
+                    losses.push_back("a line of the browser file not written back: " + line.substr(2));
+        }
+        for (const std::string& line : differences) {
             std::string kind = LeftoverKind(line);
             if (kind.empty())
                 losses.push_back(line);

@@ -4,7 +4,9 @@
 // Manager) is laid out, snapshotted, set up with the demo's typical setup
 // script, cleared with its removal script, and snapshotted again. Every
 // difference must be one the list below explains from the generator's
-// choices; anything else was lost or left behind.
+// choices; anything else was lost or left behind. About one machine in
+// four draws its host applications' values and files from hostile shapes
+// as well (machine_generator.h): the promise is the same.
 //
 // Each machine lives one of several lives, chosen by its seed (PlanOf): a
 // setup and its removal; a setup again after the removal; two setups; a
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +68,9 @@ const char* const kBrowserFiles[] = {
 };
 const char kMailIni[] = "C:\\Dralin\\maildr.ini";
 const char kWinfileIni[] = "C:\\windows\\winfile.ini";
+const char kKeptHandlerName[] = "Sorbix Backup - CustomAttachmentHandler";
+// The longest handler msmaillink keeps a copy of.
+const size_t kHandlerCapacity = 1024;
 
 // ---------------------------------------------------------------------------
 // Differences, read back from the snapshot's lines.
@@ -76,6 +82,7 @@ struct Change {
     std::string section;  // INI section
     std::string key;      // INI key or value name
     std::string text;     // INI value, or the REG_SZ text
+    std::string lineEnd = "\r\n";  // an INI line's own end: CR LF, LF, CR, or none
     std::string line;     // the snapshot's line
     const std::vector<Change>* all = nullptr;  // every difference of the same round trip
 };
@@ -140,6 +147,54 @@ bool SameText(const std::string& a, const std::string& b)
     return a.size() == b.size() && _strnicmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
+// The INI lines of one snapshot line as differences. A line that does not
+// end in CR LF is shown with its own end, and a file whose lines end in CR
+// alone reads as one line: each of its lines is a difference of its own,
+// in the section its headers give.
+void ReadIniLines(const Change& shownLine, const std::string& shown, std::vector<Change>* changes)
+{
+    const std::string noCrLf = " (no CR LF end)";
+    bool crLf = shown.size() < noCrLf.size() ||
+                shown.compare(shown.size() - noCrLf.size(), noCrLf.size(), noCrLf) != 0;
+    std::string text = Unescape(crLf ? shown : shown.substr(0, shown.size() - noCrLf.size()));
+    // Each line with its own end.
+    std::vector<std::pair<std::string, std::string>> lines;
+    if (crLf) {
+        lines.push_back({text, "\r\n"});
+    } else {
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find_first_of("\r\n", start);
+            if (end == std::string::npos) {
+                lines.push_back({text.substr(start), ""});
+                break;
+            }
+            lines.push_back({text.substr(start, end - start), text.substr(end, 1)});
+            start = end + 1;
+        }
+    }
+    std::string section = shownLine.section;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        Change change = shownLine;
+        const std::string& line = lines[n].first;
+        change.lineEnd = lines[n].second;
+        if (n > 0) {
+            change.line += " (its line " + std::to_string(n + 1) + ")";
+            if (!line.empty() && line[0] == '[' && line.find(']') != std::string::npos)
+                section = line.substr(1, line.find(']') - 1);
+        }
+        change.section = section;
+        if (line == "[" + section + "]") {
+            change.kind = Change::kIniHeader;
+        } else {
+            size_t equals = line.find('=');
+            change.kind = Change::kIniLine;
+            change.key = line.substr(0, equals);
+            change.text = equals == std::string::npos ? "" : line.substr(equals + 1);
+        }
+        changes->push_back(change);
+    }
+}
+
 std::vector<Change> ReadChanges(const std::vector<std::string>& lines, const std::vector<std::string>& iniFiles)
 {
     std::vector<Change> changes;
@@ -162,20 +217,10 @@ std::vector<Change> ReadChanges(const std::vector<std::string>& lines, const std
             } else {
                 shown = shown.substr(1);
             }
-            std::string text = Unescape(shown);
-            if (text == "[" + change.section + "]") {
-                change.kind = Change::kIniHeader;
-            } else {
-                size_t equals = text.find('=');
-                change.kind = Change::kIniLine;
-                change.key = text.substr(0, equals);
-                change.text = equals == std::string::npos ? "" : text.substr(equals + 1);
-            }
+            ReadIniLines(change, shown, &changes);
         }
-        if (ini) {
-            changes.push_back(change);
+        if (ini)
             continue;
-        }
         if (StartsWith(rest, "key tree ")) {
             change.kind = Change::kKeyTree;
             change.place = rest.substr(9);
@@ -298,11 +343,24 @@ bool NamesViewer(const std::string& command)
     return command.find("sorbix.exe") != std::string::npos || command.find("sorbix4.exe") != std::string::npos;
 }
 
+// A value of Navigator's that is no plain text (another type, no
+// terminating zero, zeros inside, too long to read), or null.
+const StoredValue* StoredBefore(const BrowserChange& at, const std::string& section, const std::string& key)
+{
+    for (const StoredValue& stored : at.browser->storedValues)
+        if (stored.key == section && SameText(stored.name, key))
+            return &stored;
+    return nullptr;
+}
+
 // A browser's own command: one that is there and is not the viewer's. In
 // Navigator's keys an older version's command ("sorbix4.exe") is kept and
-// given back like the browser's own.
+// given back like the browser's own, and so is a value that is no plain
+// text, which install leaves alone.
 bool OwnViewerBefore(const BrowserChange& at, const std::string& type)
 {
+    if (StoredBefore(at, "Viewers", type))
+        return true;
     const std::string* viewer = Before(at, "Viewers", type);
     if (viewer && at.browser->place == BrowserPlace::kNavigatorRegistry &&
         viewer->find("sorbix4.exe") != std::string::npos && viewer->find("sorbix.exe") == std::string::npos)
@@ -366,6 +424,12 @@ struct Rule {
 // Each rule's test, named as its row in kRules below.
 
 // Pairs: one removed and one added line.
+
+bool LineEndMadeCrLf(const GeneratedMachine&, const Change& removed, const Change& added)
+{
+    return removed.lineEnd != "\r\n" && added.lineEnd == "\r\n" && SameText(removed.key, added.key) &&
+           removed.text == added.text;
+}
 
 bool WrittenBackElsewhereInSection(const GeneratedMachine&, const Change& removed, const Change& added)
 {
@@ -576,6 +640,18 @@ bool ViewersMailHandler(const GeneratedMachine& machine, const Change& change)
     return false;
 }
 
+// A value under the viewer's backup name that install did not write: one
+// as long as a handler can be, of any type.
+bool StaleHandlerBackup(const GeneratedMachine& machine, const Change& change)
+{
+    for (const MailUser& user : machine.mailUsers)
+        for (const StoredValue& stored : user.storedValues)
+            if (stored.name == kKeptHandlerName && stored.bytes.size() <= kHandlerCapacity &&
+                change.sign == '-' && IsMailUserKey(change, MailRoot(user)) && change.key == kKeptHandlerName)
+                return true;
+    return false;
+}
+
 bool OtherMailHandlerLost(const GeneratedMachine& machine, const Change& change)
 {
     for (const MailUser& user : machine.mailUsers)
@@ -619,6 +695,11 @@ bool ViewersEudoraPlugin(const GeneratedMachine& machine, const Change& change)
 
 const Rule kRules[] = {
     // Pairs first: one removed and one added line.
+    {"line end made CR LF",
+     "the profile functions write a file they change anew, every line ending in CR LF: a line that "
+     "ended in LF or CR alone, or a last line without its end, is written again with CR LF, and the "
+     "program reads both alike",
+     true, nullptr, LineEndMadeCrLf},
     {"written back elsewhere in its section",
      "a value deinstall deleted and gives back from its backup is written anew, at the end of its "
      "section and spelled as the type list spells the type; the profile functions and the browser find "
@@ -703,6 +784,11 @@ const Rule kRules[] = {
     {"the viewer's mail handler",
      "the removal deletes the viewer's handler, an earlier install's too",
      true, ViewersMailHandler, nullptr},
+    {"a stale backup of the mail handler",
+     "a value under the viewer's backup name that install did not write backs up nothing: install drops "
+     "it, or keeps the handler there in its place, so that deinstall never gives it back as a handler "
+     "the user never had; a value longer than any handler is not the viewer's and stays",
+     true, StaleHandlerBackup, nullptr},
     {"KNOWN LOSS: another product's mail handler lost",
      "msmaillink overwrites another product's handler and deletes it at deinstall (being mended)",
      kPassOverOtherMailHandlerLost, OtherMailHandlerLost, nullptr},
@@ -726,6 +812,8 @@ const Rule kRules[] = {
 struct Verdict {
     std::vector<std::string> unexplained;
     std::set<std::string> knownLosses;  // the known-loss rules that alone explain a difference
+    std::vector<std::string> explained;  // each difference explained, with its rule's name
+    std::set<std::string> rulesUsed;
 };
 
 bool IsKnownLoss(const Rule& rule)
@@ -753,6 +841,8 @@ Verdict Explain(const GeneratedMachine& machine, std::vector<Change> changes)
                 if (rule.single) {
                     fits = rule.single(machine, changes[i]);
                     done[i] = fits && rule.enabled;
+                    if (done[i])
+                        verdict.explained.push_back(changes[i].line + "   <- " + rule.name);
                 } else if (changes[i].sign == '-') {
                     for (size_t j = 0; j < changes.size() && !fits; ++j) {
                         fits = !done[j] && changes[j].sign == '+' && changes[j].kind == changes[i].kind &&
@@ -760,10 +850,15 @@ Verdict Explain(const GeneratedMachine& machine, std::vector<Change> changes)
                                rule.pair(machine, changes[i], changes[j]);
                         if (fits)
                             done[i] = done[j] = rule.enabled;
+                        if (fits && rule.enabled)
+                            verdict.explained.push_back(changes[i].line + "\n    " + changes[j].line + "   <- " +
+                                                        rule.name);
                     }
                 }
                 if (fits && IsKnownLoss(rule))
                     verdict.knownLosses.insert(rule.name + 12);
+                if (fits && rule.enabled)
+                    verdict.rulesUsed.insert(rule.name);
             }
         }
     }
@@ -1028,13 +1123,21 @@ protected:
                     for (const IniEntry& entry : section.entries)
                         SetRegSz(HKEY_CURRENT_USER, path, entry.key, entry.value);
                 }
+                for (const StoredValue& stored : browser.storedValues)
+                    SetRegValue(HKEY_CURRENT_USER, browser.location + "\\" + stored.key, stored.name, stored.type,
+                                stored.bytes);
+                if (!browser.writeDeniedSection.empty()) {
+                    std::string path = browser.location + "\\" + browser.writeDeniedSection;
+                    deniedKeys_.push_back(std::make_unique<WriteDeniedKey>(HKEY_CURRENT_USER, path));
+                    ASSERT_TRUE(deniedKeys_.back()->Denied()) << "cannot deny setting values in " << path;
+                }
                 continue;
             }
             std::string directory = browser.location.substr(0, browser.location.rfind('\\'));
             for (size_t cut = 3; cut != std::string::npos; cut = directory.find('\\', cut + 1))
                 CreateDirectoryA(directory.substr(0, cut).c_str(), nullptr);
             CreateDirectoryA(directory.c_str(), nullptr);
-            WriteFileBytes(browser.location, IniBytes(browser.contents));
+            WriteFileBytes(browser.location, IniBytes(browser.contents, browser.layout));
         }
 
         const MailProgramSettings& mail = machine.mailProgram;
@@ -1042,7 +1145,7 @@ protected:
         if (mail.netkitSet)
             WriteFileBytes(mail.netkit, "[Network]\r\nProtocol=TCP\r\n");
         if (mail.mailIniPresent)
-            WriteFileBytes(kMailIni, IniBytes(mail.mailIni));
+            WriteFileBytes(kMailIni, IniBytes(mail.mailIni, mail.mailIniLayout));
 
         for (const MailUser& user : machine.mailUsers) {
             std::vector<HiveText> values;
@@ -1064,6 +1167,8 @@ protected:
                 }
                 for (const HiveText& value : values)
                     SetRegSz(HKEY_CURRENT_USER, value.key, value.name, value.text);
+                for (const StoredValue& stored : user.storedValues)
+                    SetRegValue(HKEY_CURRENT_USER, stored.key, stored.name, stored.type, stored.bytes);
                 continue;
             }
             CreateDirectoryA(profiles_.File(user.profile).c_str(), nullptr);
@@ -1073,7 +1178,10 @@ protected:
             }
             if (user.otherKeys)
                 values.push_back({"Control Panel\\Desktop", "Wallpaper", "C:\\WINDOWS\\ARCADE.BMP"});
-            MakeHiveFile(profiles_.File(user.profile + "\\NTUSER.DAT"), values);
+            std::vector<HiveValue> storedValues;
+            for (const StoredValue& stored : user.storedValues)
+                storedValues.push_back({stored.key, stored.name, stored.type, stored.bytes});
+            MakeHiveFile(profiles_.File(user.profile + "\\NTUSER.DAT"), values, storedValues);
         }
 
         if (machine.eudora != EudoraChoice::kNone) {
@@ -1115,6 +1223,8 @@ protected:
             printf("--- %s\n%s", browser.location.c_str(), IniBytes(browser.contents).c_str());
         if (machine.mailProgram.mailIniPresent)
             printf("--- %s\n%s", kMailIni, IniBytes(machine.mailProgram.mailIni).c_str());
+        for (const std::string& shape : machine.hostileShapes)
+            printf("hostile: %s\n", shape.c_str());
         if (machine.fileManager.iniPresent)
             printf("--- %s\n%s", kWinfileIni, IniBytes(machine.fileManager.ini).c_str());
         printf("---\n");
@@ -1150,14 +1260,37 @@ protected:
         return snapshot;
     }
 
+    void TearDown() override
+    {
+        deniedKeys_.clear();
+        WholeSetupTest::TearDown();
+    }
+
+    // The current user's handler is set unless another product's handler
+    // stands beside a value under the backup name longer than any copy:
+    // that value is not the viewer's, so the handler cannot be kept.
+    static bool HandlerSettable(const GeneratedMachine& machine)
+    {
+        const MailUser& user = machine.mailUsers.front();
+        bool handler = !user.handler.empty() && !user.handlerIsViewers;
+        bool foreignBackup = false;
+        for (const StoredValue& stored : user.storedValues) {
+            handler = handler || stored.name == "CustomAttachmentHandler";
+            foreignBackup = foreignBackup || (stored.name == kKeptHandlerName && stored.bytes.size() > kHandlerCapacity);
+        }
+        return !(handler && foreignBackup);
+    }
+
     // A setup by the host: it reached the host applications that are
     // always there (File Manager unless its key cannot be made).
-    void Setup(const std::string& script, const GeneratedMachine&, const std::string& options = "",
+    void Setup(const std::string& script, const GeneratedMachine& machine, const std::string& options = "",
                bool fileManagerReached = true)
     {
         std::string output = RunHost(script, options);
-        EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, "CustomAttachmentHandler", kViewerMailHandler))
-            << script << ":\n" << output;
+        if (HandlerSettable(machine)) {
+            EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, "CustomAttachmentHandler", kViewerMailHandler))
+                << script << ":\n" << output;
+        }
         if (fileManagerReached) {
             EXPECT_TRUE(IsRegSz(HKEY_LOCAL_MACHINE, std::string(kFileManagerKey) + "\\AddOns", "Sorbix",
                                 std::string(kViewerDirectory) + "\\sxfm.dll"))
@@ -1212,6 +1345,19 @@ protected:
             known += " [" + loss + "]";
         if (!known.empty())
             printf("machine %llu known losses:%s\n", static_cast<unsigned long long>(machine.seed), known.c_str());
+        // A machine run alone shows every difference and the rule that
+        // explains it; a hostile one names the rules it needed.
+        if (std::getenv("ROUNDTRIP_SEED")) {
+            printf("after %s, the differences explained:\n", which.c_str());
+            for (const std::string& line : verdict.explained)
+                printf("  %s\n", line.c_str());
+        }
+        if (machine.hostile) {
+            std::string rules;
+            for (const std::string& rule : verdict.rulesUsed)
+                rules += " [" + rule + "]";
+            printf("machine %llu (hostile) rules:%s\n", static_cast<unsigned long long>(machine.seed), rules.c_str());
+        }
         std::string shown;
         for (const std::string& line : verdict.unexplained)
             shown += "  " + line + "\n";
@@ -1234,6 +1380,9 @@ protected:
                                                  << shown;
     }
 
+    // Navigator's keys that deny setting values, allowed all again before
+    // the keys are cleared.
+    std::vector<std::unique_ptr<WriteDeniedKey>> deniedKeys_;
     // The browser files of the Windows directory the test makes, put back as
     // they were; the other places are fixed directories.
     FileGuard emosaicGuard_{WindowsDirectory() + "\\emosaic.ini"};
