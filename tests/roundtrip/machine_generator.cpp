@@ -556,46 +556,62 @@ void MakeBrowserFileHostile(Random& random, BrowserSettings& browser, bool japan
     NoteLayout(where, browser.layout, shapes);
 }
 
-// A value that is no plain text: of another type, without its terminating
-// zero, with zeros inside, or longer than any value a browser reads.
-StoredValue HostileRegistryValue(Random& random, std::string key, std::string name, std::string* shape)
+// A shape of a registry value: its type and bytes as stored.
+struct ValueShape {
+    const char* name;
+    uint32_t type;
+    std::string bytes;
+};
+
+// Values of Navigator's that are no plain text: of another type, without
+// the terminating zero, with zeros inside, or longer than any value a
+// browser reads.
+const std::vector<ValueShape>& NavigatorValueShapes()
 {
-    StoredValue value{std::move(key), std::move(name), kRegSz, ""};
-    switch (random.Between(0, 6)) {
-    case 0:
-        value.type = kRegExpandSz;
-        value.bytes = Bytes("%ProgramFiles%\\Viewer\\VIEW.EXE %s\0");
-        *shape = "REG_EXPAND_SZ";
-        break;
-    case 1:
-        value.type = kRegDword;
-        value.bytes = Bytes("\x2a\x00\x00\x00");
-        *shape = "REG_DWORD";
-        break;
-    case 2:
-        value.type = kRegBinary;
-        value.bytes = Bytes("\x01\x00\xff\x7f\x00");
-        *shape = "REG_BINARY";
-        break;
-    case 3:
-        value.type = kRegMultiSz;
-        value.bytes = Bytes("C:\\A\\A.EXE\0C:\\B\\B.EXE\0\0");
-        *shape = "REG_MULTI_SZ";
-        break;
-    case 4:
-        value.bytes = "C:\\OTHER\\VIEW.EXE %s";
-        *shape = "REG_SZ without its terminating zero";
-        break;
-    case 5:
-        value.bytes = Bytes("C:\\OTHER\0VIEW.EXE %s\0");
-        *shape = "REG_SZ with a zero inside";
-        break;
-    default:
-        value.bytes = TextOfLength("C:\\OTHER\\", 10000, "\\VIEW.EXE %s") + '\0';
-        *shape = "REG_SZ of 10,000 characters";
-        break;
-    }
-    return value;
+    static const std::vector<ValueShape> shapes = {
+        {"REG_EXPAND_SZ", kRegExpandSz, Bytes("%ProgramFiles%\\Viewer\\VIEW.EXE %s\0")},
+        {"REG_DWORD", kRegDword, Bytes("\x2a\x00\x00\x00")},
+        {"REG_BINARY", kRegBinary, Bytes("\x01\x00\xff\x7f\x00")},
+        {"REG_MULTI_SZ", kRegMultiSz, Bytes("C:\\A\\A.EXE\0C:\\B\\B.EXE\0\0")},
+        {"REG_SZ without its terminating zero", kRegSz, "C:\\OTHER\\VIEW.EXE %s"},
+        {"REG_SZ with a zero inside", kRegSz, Bytes("C:\\OTHER\0VIEW.EXE %s\0")},
+        {"REG_SZ of 10,000 characters", kRegSz, TextOfLength("C:\\OTHER\\", 10000, "\\VIEW.EXE %s") + '\0'},
+    };
+    return shapes;
+}
+
+// Another product's mail handler in shapes that are no plain text.
+const std::vector<ValueShape>& HandlerShapes()
+{
+    static const std::vector<ValueShape> shapes = {
+        {"REG_SZ without its terminating zero", kRegSz, "C:\\OTHER\\oah.dll,1"},
+        {"REG_EXPAND_SZ", kRegExpandSz, Bytes("%ProgramFiles%\\Other\\cah.dll,2\0")},
+        {"REG_DWORD", kRegDword, Bytes("\x01\x00\x00\x00")},
+        {"REG_BINARY", kRegBinary, Bytes("\x4d\x5a\x00\x90")},
+        {"REG_SZ with a zero inside", kRegSz, Bytes("C:\\OTHER\\oah.dll\0,1\0")},
+    };
+    return shapes;
+}
+
+// A value under the viewer's backup name that the viewer did not write: an
+// older tool's, or one made by hand; the longest is longer than any handler.
+const std::vector<ValueShape>& StaleBackupShapes()
+{
+    static const std::vector<ValueShape> shapes = {
+        {"REG_DWORD", kRegDword, Bytes("\x07\x00\x00\x00")},
+        {"REG_SZ", kRegSz, Bytes("C:\\OLD\\oldcah.dll,1\0")},
+        {"REG_SZ of 2,000 bytes", kRegSz, TextOfLength("C:\\OLD\\", 1999, ".dll") + '\0'},
+    };
+    return shapes;
+}
+
+// One of the shapes, as the value name under key, named in shapes' words.
+StoredValue ShapedValue(Random& random, const std::vector<ValueShape>& from, std::string key, std::string name,
+                        std::string* shapeName)
+{
+    const ValueShape& shape = from[random.Next() % from.size()];
+    *shapeName = shape.name;
+    return {std::move(key), std::move(name), shape.type, shape.bytes};
 }
 
 // Navigator's values that are no plain text, for the setup's types (where
@@ -620,7 +636,7 @@ void MakeNavigatorHostile(Random& random, BrowserSettings& browser, std::vector<
                                             [&](const IniEntry& entry) { return SameText(entry.key, name); }),
                              target.entries.end());
         std::string shape;
-        browser.storedValues.push_back(HostileRegistryValue(random, section, name, &shape));
+        browser.storedValues.push_back(ShapedValue(random, NavigatorValueShapes(), section, name, &shape));
         shapes.push_back("Navigator's " + section + "\\" + name + ": " + shape);
     }
     if (random.Chance(30)) {
@@ -642,36 +658,17 @@ void MakeMailUserHostile(Random& random, MailUser& user, std::vector<std::string
     if (!user.hasHive || !user.mailKey || user.handlerIsViewers)
         return;
     std::string who = user.profile.empty() ? "the current user" : user.profile;
+    std::string shape;
     if (random.Chance(50)) {
-        static const char* const kShapes[] = {"REG_SZ without its terminating zero", "REG_EXPAND_SZ", "REG_DWORD",
-                                              "REG_BINARY", "REG_SZ with a zero inside"};
-        int shape = random.Between(0, 4);
-        StoredValue handler{kMailKeyPath, "CustomAttachmentHandler", kRegSz, "C:\\OTHER\\oah.dll,1"};
-        if (shape == 1)
-            handler = {kMailKeyPath, "CustomAttachmentHandler", kRegExpandSz,
-                       Bytes("%ProgramFiles%\\Other\\cah.dll,2\0")};
-        else if (shape == 2)
-            handler = {kMailKeyPath, "CustomAttachmentHandler", kRegDword, Bytes("\x01\x00\x00\x00")};
-        else if (shape == 3)
-            handler = {kMailKeyPath, "CustomAttachmentHandler", kRegBinary, Bytes("\x4d\x5a\x00\x90")};
-        else if (shape == 4)
-            handler = {kMailKeyPath, "CustomAttachmentHandler", kRegSz,
-                       Bytes("C:\\OTHER\\oah.dll\0,1\0")};
         user.handler.clear();
-        user.storedValues.push_back(handler);
-        shapes.push_back("Microsoft Mail of " + who + ": another product's handler, " + kShapes[shape]);
+        user.storedValues.push_back(
+            ShapedValue(random, HandlerShapes(), kMailKeyPath, "CustomAttachmentHandler", &shape));
+        shapes.push_back("Microsoft Mail of " + who + ": another product's handler, " + shape);
     }
     if (random.Chance(30)) {
-        static const char* const kShapes[] = {"REG_DWORD", "REG_SZ", "REG_SZ of 2,000 bytes"};
-        int shape = random.Between(0, 2);
-        StoredValue stale{kMailKeyPath, "Sorbix Backup - CustomAttachmentHandler", kRegDword,
-                          Bytes("\x07\x00\x00\x00")};
-        if (shape == 1)
-            stale.type = kRegSz, stale.bytes = Bytes("C:\\OLD\\oldcah.dll,1\0");
-        else if (shape == 2)
-            stale.type = kRegSz, stale.bytes = TextOfLength("C:\\OLD\\", 1999, ".dll") + '\0';
-        user.storedValues.push_back(stale);
-        shapes.push_back("Microsoft Mail of " + who + ": a stale backup of the handler, " + kShapes[shape]);
+        user.storedValues.push_back(ShapedValue(random, StaleBackupShapes(), kMailKeyPath,
+                                                "Sorbix Backup - CustomAttachmentHandler", &shape));
+        shapes.push_back("Microsoft Mail of " + who + ": a stale backup of the handler, " + shape);
     }
 }
 
