@@ -66,20 +66,19 @@ ReadOutcome ReadFileSetting(const BrowserSettings& settings, SettingsSection sec
 bool WriteFileSetting(const BrowserSettings& settings, SettingsSection section, const char* name,
                       const char* text)
 {
-    return WritePrivateProfileStringA(kSectionNames[section], name, text, settings.file) != FALSE;
+    return WriteProfileText(kSectionNames[section], name, text, settings.file);
 }
 
 bool EraseFileSetting(const BrowserSettings& settings, SettingsSection section, const char* name)
 {
-    return WritePrivateProfileStringA(kSectionNames[section], name, nullptr, settings.file) !=
-           FALSE;
+    return DeleteProfileEntry(kSectionNames[section], name, settings.file);
 }
 
 void DeleteFileBackups(const BrowserSettings& settings)
 {
     const SettingsSection sections[] = {kOSuffixes, kOViewers, kOEncodings, kODescriptions};
     for (SettingsSection section : sections)
-        WritePrivateProfileStringA(kSectionNames[section], nullptr, nullptr, settings.file);
+        DeleteProfileSection(kSectionNames[section], settings.file);
 }
 
 // Navigator's keys: a section is there when its key is open.

@@ -71,7 +71,7 @@ extern "C" int WINAPI FMIntDeinstall(const char*, const char*)
     if (length > 0 && length < sizeof windowsDirectory &&
         JoinName(profilePath, sizeof profilePath, windowsDirectory, kProfileName) &&
         GetFileAttributesA(profilePath) != INVALID_FILE_ATTRIBUTES)
-        WritePrivateProfileStringA(kAddOnsSection, kEntryName, "", profilePath);
+        WriteProfileText(kAddOnsSection, kEntryName, "", profilePath);
 
     DeleteRegistryValue(HKEY_LOCAL_MACHINE, kAddOnsKey, KEY_ALL_ACCESS, kEntryName);
     NotifyFileManager();

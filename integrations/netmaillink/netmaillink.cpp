@@ -63,7 +63,7 @@ bool ReadViewerConfirmed(const char* section, const char* file, char (&value)[kV
 bool WriteViewerConfirmed(const char* section, const char* file, const char* text)
 {
     char written[kValueSize];
-    return WritePrivateProfileStringA(section, kDefaultKey, text, file) &&
+    return WriteProfileText(section, kDefaultKey, text, file) &&
            ReadViewer(section, file, written) && TextEquals(written, text);
 }
 
@@ -110,7 +110,7 @@ extern "C" int WINAPI DRIntInstall(const char* directory, const char*)
     if (previous[0] != '\0' && !NamesTheViewer(previous) &&
         !WriteViewerConfirmed(kBackupSection, mailIni, previous))
         return 3;
-    WritePrivateProfileStringA(kViewersSection, kDefaultKey, command, mailIni);
+    WriteProfileText(kViewersSection, kDefaultKey, command, mailIni);
     return 3;
 }
 
@@ -122,14 +122,22 @@ extern "C" int WINAPI DRIntDeinstall(const char*, const char*)
     if (!LocateMailIni(mailIni, kLenient))
         return 1;
     ReadViewer(kViewersSection, mailIni, current);
-    if (!NamesTheViewer(current))
+    if (!NamesTheViewer(current)) {
+        // A run that stopped between writing the backup and the command (or
+        // between giving the command back and emptying the backup) leaves a
+        // backup that holds the command as it stands: it keeps nothing, and
+        // is emptied as a finished removal leaves it.
+        if (ReadViewerConfirmed(kViewersSection, mailIni, current) && current[0] != '\0' &&
+            ReadViewerConfirmed(kBackupSection, mailIni, backup) && TextEquals(backup, current))
+            WriteProfileText(kBackupSection, kDefaultKey, "", mailIni);
         return 1;
+    }
     // The backup goes back as it stands (an earlier install kept it in small
     // letters); the backup entry stays, emptied, but only once the command is
     // back in the file: otherwise the next removal gives it back.
     if (!ReadViewerConfirmed(kBackupSection, mailIni, backup) ||
         !WriteViewerConfirmed(kViewersSection, mailIni, backup))
         return 1;
-    WritePrivateProfileStringA(kBackupSection, kDefaultKey, "", mailIni);
+    WriteProfileText(kBackupSection, kDefaultKey, "", mailIni);
     return 1;
 }

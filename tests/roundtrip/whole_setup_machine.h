@@ -186,9 +186,21 @@ protected:
         startup.hStdOutput = output;
         startup.hStdError = output;
         PROCESS_INFORMATION process = {};
-        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                            &process)) {
-            ADD_FAILURE() << "cannot start " << shown << ", error " << GetLastError();
+        // Under a heavily loaded Wine a process start now and then fails
+        // with ERROR_INTERNAL_ERROR; it is tried again, a few times.
+        bool started = false;
+        DWORD startError = 0;
+        for (int attempt = 0; attempt < 4 && !started; ++attempt) {
+            if (attempt > 0)
+                Sleep(500);
+            started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                     &startup, &process) != FALSE;
+            startError = started ? 0 : GetLastError();
+            if (!started && startError != ERROR_INTERNAL_ERROR)
+                break;
+        }
+        if (!started) {
+            ADD_FAILURE() << "cannot start " << shown << ", error " << startError;
             CloseHandle(output);
             return "";
         }
