@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/hive_files.h"
+#include "deliverable_files.h"
 #include "machine_snapshot.h"
 #include "support/process_environment.h"
 #include "support/registry_state.h"
@@ -150,9 +151,9 @@ protected:
 
     void MakeSetupFiles()
     {
-        for (const char* module : {"install.dll", "sxinsres.dll", "eudoralink.dll", "browserlink.dll",
-                                   "netmaillink.dll", "msmaillink.dll", "filemgrlink.dll", "pluginlink.dll"})
+        for (const char* module : kDeliverableFiles)
             CopyFileTo(BinaryFile(module), setup_.File(module));
+        CopyFileTo(BinaryFile("sxinsres.dll"), setup_.File("sxinsres.dll"));
         for (const char* file : {"setup.ini", "install.ini", "version.ini", "PLUGINLINK.INI", "depend.ini"})
             CopyFileTo(BinaryFile(std::string("roundtrip\\") + file), setup_.File(file));
         // What the setup program copies into the viewer's home: the launch
