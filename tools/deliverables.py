@@ -22,3 +22,21 @@ def deliverables(root=ROOT):
 def export_lists(root=ROOT):
     """[(name, path of its exports.list relative to root)]."""
     return [(name, folder + "/exports.list") for name, folder, _ in deliverables(root)]
+
+
+def integration_modules(root=ROOT):
+    """The names of the integration modules: the DLLs a setup script hands to
+    install.dll from its setup directory."""
+    return [name for name, folder, _ in deliverables(root) if folder.startswith("integrations/")]
+
+
+if __name__ == "__main__":
+    import sys
+
+    # For shell scripts: "names" prints every DLL's name, "modules" the
+    # integration modules' names, one a line.
+    which = sys.argv[1] if len(sys.argv) > 1 else "names"
+    if which not in ("names", "modules"):
+        sys.exit("usage: deliverables.py [names|modules]")
+    listed = [row[0] for row in deliverables()] if which == "names" else integration_modules()
+    print("\n".join(listed))

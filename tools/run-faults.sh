@@ -25,7 +25,7 @@ start=$(date +%s)
 FAILURE_POINTS=all "$root/tests/wine/run-under-wine.sh" "$exe" >"$log" 2>&1
 status=$?
 seconds=$(( $(date +%s) - start ))
-grep -E '^failure points:|points run|viewer.s own leftover' "$log"
+grep -E '^failure points:|points run|viewer.s own leftover|^    ' "$log"
 grep -oE 'FAILURE_POINT=[a-z]+:[0-9]+ loses' "$log" | sed 's/ loses$//' | sort -u |
   sed 's/^/  lost settings: /; s/$/ make faults/'
 echo "faults: ${seconds} s"

@@ -4,8 +4,11 @@
 prepare_whole_setup_machine() {
   # The setup's own files, and what the setup program copies to the viewer's home.
   mkdir -p "$C/SorbixSetup" "$C/Program Files/Sorbix"
-  cp "$BIN/sxinsres.dll" "$BIN/eudoralink.dll" "$BIN/browserlink.dll" "$BIN/netmaillink.dll" \
-     "$BIN/msmaillink.dll" "$BIN/filemgrlink.dll" "$BIN/pluginlink.dll" "$C/SorbixSetup/"
+  # (install.dll itself the host loads from $BIN).
+  cp "$BIN/sxinsres.dll" "$C/SorbixSetup/"
+  for module in $(python3 "$(dirname "$DEMO")/tools/deliverables.py" modules); do
+    cp "$BIN/$module.dll" "$C/SorbixSetup/"
+  done
   cp "$DEMO/configuration/install.ini" "$DEMO/configuration/version.ini" \
      "$DEMO/configuration/PLUGINLINK.INI" "$DEMO/whole-setup/depend.ini" "$C/SorbixSetup/"
   sed 's/$/\r/' "$DEMO/registration-setup.ini" > "$C/SorbixSetup/setup.ini"

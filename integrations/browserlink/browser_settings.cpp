@@ -322,12 +322,6 @@ bool OpenSectionKeys(BrowserSettings& settings)
     for (int section = 0; section < kSectionCount; ++section) {
         LONG status = OpenRegistryKeyStatus(HKEY_CURRENT_USER, kSectionKeys[section],
                                             KEY_ALL_ACCESS, &settings.keys[section]);
-        // A key that denies writing is opened for reading: install could not
-        // write there either, and where deinstall must, it cannot, and stops
-        // keeping the backups.
-        if (status == ERROR_ACCESS_DENIED)
-            status = OpenRegistryKeyStatus(HKEY_CURRENT_USER, kSectionKeys[section],
-                                           KEY_QUERY_VALUE, &settings.keys[section]);
         if (status == ERROR_SUCCESS)
             continue;
         settings.keys[section] = nullptr;

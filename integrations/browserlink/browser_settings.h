@@ -65,10 +65,8 @@ bool MakeSectionKey(BrowserSettings& settings, SettingsSection section);
 bool OpenSectionKey(BrowserSettings& settings, SettingsSection section);
 // Opens, with all access and in the order of the sections, each of the
 // eight keys that is there; a missing key stays closed (install never got
-// to make it), and one that denies writing is opened for reading only (its
-// values cannot be written back or deleted; install could not write them).
-// False (and none left open) when a key that is there cannot be opened at
-// all. Always true for a file.
+// to make it). False (and none left open) when a key that is there cannot
+// be opened. Always true for a file.
 bool OpenSectionKeys(BrowserSettings& settings);
 // The section can be read: always in a file; in Navigator, its key is open.
 // A missing value reads as missing from a section that is not there, and

@@ -391,6 +391,13 @@ enum InstallOutcome {
 InstallOutcome InstallInBrowser(BrowserSettings& browser, const char* dependIni,
                                 const char* command)
 {
+    // Deinstall opens every key of Navigator's that is there, or touches
+    // none: a key that is there but cannot be opened with all access (its
+    // access list denies writing) would strand whatever install changed in
+    // the others, so install changes nothing then.
+    if (!OpenSectionKeys(browser))
+        return kLeftAlone;
+    CloseSectionKeys(browser);
     if (!MakeSectionKey(browser, kViewers))
         return kKeyNotMade;
     int t = MarkListedTypes(browser);

@@ -122,8 +122,16 @@ extern "C" int WINAPI DRIntDeinstall(const char*, const char*)
     if (!LocateMailIni(mailIni, kLenient))
         return 1;
     ReadViewer(kViewersSection, mailIni, current);
-    if (!NamesTheViewer(current))
+    if (!NamesTheViewer(current)) {
+        // A run that stopped between writing the backup and the command (or
+        // between giving the command back and emptying the backup) leaves a
+        // backup that holds the command as it stands: it keeps nothing, and
+        // is emptied as a finished removal leaves it.
+        if (ReadViewerConfirmed(kViewersSection, mailIni, current) && current[0] != '\0' &&
+            ReadViewerConfirmed(kBackupSection, mailIni, backup) && TextEquals(backup, current))
+            WriteProfileText(kBackupSection, kDefaultKey, "", mailIni);
         return 1;
+    }
     // The backup goes back as it stands (an earlier install kept it in small
     // letters); the backup entry stays, emptied, but only once the command is
     // back in the file: otherwise the next removal gives it back.

@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 files=$bin/innosetup-files
 rm -rf "$files"
 mkdir -p "$files"
-for dll in install sxinsres eudoralink browserlink netmaillink msmaillink filemgrlink pluginlink; do
+for dll in $(python3 "$here/../../tools/deliverables.py" names) sxinsres; do
   cp "$bin/$dll.dll" "$files/"
 done
 for ini in install.ini version.ini setup.ini depend.ini PLUGINLINK.INI; do

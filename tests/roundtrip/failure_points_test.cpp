@@ -76,8 +76,8 @@ bool IsNavigatorBackupKey(const std::string& line)
 // viewer's program.
 std::string LeftoverKind(const std::string& line)
 {
-    if (std::find(std::begin(kWholeSetupLeftovers), std::end(kWholeSetupLeftovers), line) !=
-        std::end(kWholeSetupLeftovers))
+    static const std::vector<std::string> leftovers = WholeSetupLeftovers();
+    if (std::find(leftovers.begin(), leftovers.end(), line) != leftovers.end())
         return "left by the clean run";
     if (line.compare(0, 2, "+ ") != 0)
         return "";
@@ -165,6 +165,43 @@ std::string Variable(const char* name)
     return value != nullptr ? value : "";
 }
 
+// The viewer's own leftovers of a sweep, by kind: the points that left one
+// and what they left, so that each kind can be traced to its calls.
+class Leftovers {
+public:
+    void Record(const std::string& kind, const std::string& point, const std::string& line)
+    {
+        Kind& recorded = kinds_[kind];
+        if (recorded.points.empty() || recorded.points.back() != point)
+            recorded.points.push_back(point);
+        recorded.lines.insert(line);
+    }
+
+    void Print() const
+    {
+        for (const auto& kind : kinds_) {
+            printf("  viewer's own leftover after a removal: %s (%zu points)\n", kind.first.c_str(),
+                   kind.second.points.size());
+            std::string points;
+            for (size_t i = 0; i < kind.second.points.size() && i < kShown; ++i)
+                points += " " + kind.second.points[i];
+            printf("    points:%s%s\n", points.c_str(), kind.second.points.size() > kShown ? " ..." : "");
+            size_t shown = 0;
+            for (const std::string& line : kind.second.lines)
+                if (shown++ < kShown)
+                    printf("    %s\n", line.c_str());
+        }
+    }
+
+private:
+    static const size_t kShown = 12;
+    struct Kind {
+        std::vector<std::string> points;
+        std::set<std::string> lines;
+    };
+    std::map<std::string, Kind> kinds_;
+};
+
 class FailurePointsTest : public WholeSetupMachineTest {
 protected:
     // A machine as SetUp made it, whatever the last run left.
@@ -180,9 +217,9 @@ protected:
         LayMachineAgain();
     }
 
-    // Runs one point and returns the losses it left (empty: none); the kinds
-    // of the viewer's own leftovers are counted into leftoverKinds.
-    std::vector<std::string> RunPoint(const Point& point, std::map<std::string, int>* leftoverKinds)
+    // Runs one point and returns the losses it left (empty: none); each line
+    // of the viewer's own leftovers is recorded under its kind.
+    std::vector<std::string> RunPoint(const Point& point, Leftovers* leftovers)
     {
         LayFreshMachine();
         MachineSnapshot before = Snapshot();
@@ -199,12 +236,20 @@ protected:
         std::vector<std::string> losses;
         for (const std::string& call : ResultsOutsideTheReference(output))
             losses.push_back("a result the reference does not allow: " + call);
-        for (const std::string& line : Snapshot().DifferencesFrom(before)) {
+        const std::vector<std::string> differences = Snapshot().DifferencesFrom(before);
+        // The browser file written anew (its CR-ended lines made CR LF) must
+        // hold every line it had.
+        if (std::find(differences.begin(), differences.end(), MosaicAsOneLineGone()) != differences.end()) {
+            for (const std::string& line : MosaicLinesWrittenAnew())
+                if (std::find(differences.begin(), differences.end(), line) == differences.end())
+                    losses.push_back("a line of the browser file not written back: " + line.substr(2));
+        }
+        for (const std::string& line : differences) {
             std::string kind = LeftoverKind(line);
             if (kind.empty())
                 losses.push_back(line);
             else if (kind != "left by the clean run")
-                ++(*leftoverKinds)[kind];
+                leftovers->Record(kind, Name(point), line);
         }
         if (!losses.empty())
             losses.push_back("host output:\n" + output);
@@ -287,11 +332,11 @@ TEST_F(FailurePointsTest, NoFailingCallLosesAnotherApplicationsSettings)
         }
     }
 
-    std::map<std::string, int> leftoverKinds;
+    Leftovers leftovers;
     size_t failed = 0;
     for (const Point& point : points) {
         SCOPED_TRACE("FAILURE_POINT=" + Name(point));
-        std::vector<std::string> losses = RunPoint(point, &leftoverKinds);
+        std::vector<std::string> losses = RunPoint(point, &leftovers);
         if (losses.empty())
             continue;
         ++failed;
@@ -301,8 +346,7 @@ TEST_F(FailurePointsTest, NoFailingCallLosesAnotherApplicationsSettings)
         ADD_FAILURE() << "FAILURE_POINT=" << Name(point) << " loses another application's settings:\n" << shown;
     }
     printf("%zu points run, %zu with losses\n", points.size(), failed);
-    for (const auto& kind : leftoverKinds)
-        printf("  viewer's own leftover after a removal: %s (%d points)\n", kind.first.c_str(), kind.second);
+    leftovers.Print();
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // Manager) is laid out, snapshotted, set up with the demo's typical setup
 // script, cleared with its removal script, and snapshotted again. Every
 // difference must be one the list below explains from the generator's
-// choices; anything else was lost or left behind.
+// choices; anything else was lost or left behind. About one machine in
+// four draws its host applications' values and files from hostile shapes
+// as well (machine_generator.h): the promise is the same.
 //
 // Each machine lives one of several lives, chosen by its seed (PlanOf): a
 // setup and its removal; a setup again after the removal; two setups; a
@@ -22,8 +24,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,6 +68,9 @@ const char* const kBrowserFiles[] = {
 };
 const char kMailIni[] = "C:\\Dralin\\maildr.ini";
 const char kWinfileIni[] = "C:\\windows\\winfile.ini";
+const char kKeptHandlerName[] = "Sorbix Backup - CustomAttachmentHandler";
+// The longest handler msmaillink keeps a copy of.
+const size_t kHandlerCapacity = 1024;
 
 // ---------------------------------------------------------------------------
 // Differences, read back from the snapshot's lines.
@@ -77,6 +82,7 @@ struct Change {
     std::string section;  // INI section
     std::string key;      // INI key or value name
     std::string text;     // INI value, or the REG_SZ text
+    std::string lineEnd = "\r\n";  // an INI line's own end: CR LF, LF, CR, or none
     std::string line;     // the snapshot's line
     const std::vector<Change>* all = nullptr;  // every difference of the same round trip
 };
@@ -141,6 +147,54 @@ bool SameText(const std::string& a, const std::string& b)
     return a.size() == b.size() && _strnicmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
+// The INI lines of one snapshot line as differences. A line that does not
+// end in CR LF is shown with its own end, and a file whose lines end in CR
+// alone reads as one line: each of its lines is a difference of its own,
+// in the section its headers give.
+void ReadIniLines(const Change& shownLine, const std::string& shown, std::vector<Change>* changes)
+{
+    const std::string noCrLf = " (no CR LF end)";
+    bool crLf = shown.size() < noCrLf.size() ||
+                shown.compare(shown.size() - noCrLf.size(), noCrLf.size(), noCrLf) != 0;
+    std::string text = Unescape(crLf ? shown : shown.substr(0, shown.size() - noCrLf.size()));
+    // Each line with its own end.
+    std::vector<std::pair<std::string, std::string>> lines;
+    if (crLf) {
+        lines.push_back({text, "\r\n"});
+    } else {
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find_first_of("\r\n", start);
+            if (end == std::string::npos) {
+                lines.push_back({text.substr(start), ""});
+                break;
+            }
+            lines.push_back({text.substr(start, end - start), text.substr(end, 1)});
+            start = end + 1;
+        }
+    }
+    std::string section = shownLine.section;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        Change change = shownLine;
+        const std::string& line = lines[n].first;
+        change.lineEnd = lines[n].second;
+        if (n > 0) {
+            change.line += " (its line " + std::to_string(n + 1) + ")";
+            if (!line.empty() && line[0] == '[' && line.find(']') != std::string::npos)
+                section = line.substr(1, line.find(']') - 1);
+        }
+        change.section = section;
+        if (line == "[" + section + "]") {
+            change.kind = Change::kIniHeader;
+        } else {
+            size_t equals = line.find('=');
+            change.kind = Change::kIniLine;
+            change.key = line.substr(0, equals);
+            change.text = equals == std::string::npos ? "" : line.substr(equals + 1);
+        }
+        changes->push_back(change);
+    }
+}
+
 std::vector<Change> ReadChanges(const std::vector<std::string>& lines, const std::vector<std::string>& iniFiles)
 {
     std::vector<Change> changes;
@@ -163,20 +217,10 @@ std::vector<Change> ReadChanges(const std::vector<std::string>& lines, const std
             } else {
                 shown = shown.substr(1);
             }
-            std::string text = Unescape(shown);
-            if (text == "[" + change.section + "]") {
-                change.kind = Change::kIniHeader;
-            } else {
-                size_t equals = text.find('=');
-                change.kind = Change::kIniLine;
-                change.key = text.substr(0, equals);
-                change.text = equals == std::string::npos ? "" : text.substr(equals + 1);
-            }
+            ReadIniLines(change, shown, &changes);
         }
-        if (ini) {
-            changes.push_back(change);
+        if (ini)
             continue;
-        }
         if (StartsWith(rest, "key tree ")) {
             change.kind = Change::kKeyTree;
             change.place = rest.substr(9);
@@ -299,11 +343,24 @@ bool NamesViewer(const std::string& command)
     return command.find("sorbix.exe") != std::string::npos || command.find("sorbix4.exe") != std::string::npos;
 }
 
+// A value of Navigator's that is no plain text (another type, no
+// terminating zero, zeros inside, too long to read), or null.
+const StoredValue* StoredBefore(const BrowserChange& at, const std::string& section, const std::string& key)
+{
+    for (const StoredValue& stored : at.browser->storedValues)
+        if (stored.key == section && SameText(stored.name, key))
+            return &stored;
+    return nullptr;
+}
+
 // A browser's own command: one that is there and is not the viewer's. In
 // Navigator's keys an older version's command ("sorbix4.exe") is kept and
-// given back like the browser's own.
+// given back like the browser's own, and so is a value that is no plain
+// text, which install leaves alone.
 bool OwnViewerBefore(const BrowserChange& at, const std::string& type)
 {
+    if (StoredBefore(at, "Viewers", type))
+        return true;
     const std::string* viewer = Before(at, "Viewers", type);
     if (viewer && at.browser->place == BrowserPlace::kNavigatorRegistry &&
         viewer->find("sorbix4.exe") != std::string::npos && viewer->find("sorbix.exe") == std::string::npos)
@@ -351,332 +408,412 @@ std::string MailRoot(const MailUser& user)
     return user.profile.empty() ? "HKCU" : user.profile + "'s hive";
 }
 
+// A rule's test of one difference, or of a pair of a removed and an added
+// line that together are one difference.
+using SingleTest = bool (*)(const GeneratedMachine&, const Change&);
+using PairTest = bool (*)(const GeneratedMachine&, const Change& removed, const Change& added);
+
 struct Rule {
     const char* name;
     const char* reason;
-    bool enabled;
-    std::function<bool(const GeneratedMachine&, const Change&)> single;
-    // A pair of a removed and an added line that together are one difference.
-    std::function<bool(const GeneratedMachine&, const Change& removed, const Change& added)> pair;
+    bool enabled;      // false: the difference is counted, not explained
+    SingleTest single;  // null for a rule of pairs
+    PairTest pair;      // null for a rule of single differences
 };
 
-const std::vector<Rule>& Rules()
+// Each rule's test, named as its row in kRules below.
+
+// Pairs: one removed and one added line.
+
+bool LineEndMadeCrLf(const GeneratedMachine&, const Change& removed, const Change& added)
 {
-    static const std::vector<Rule> rules = {
-        // Pairs first: one removed and one added line.
-        {"written back elsewhere in its section",
-         "a value deinstall deleted and gives back from its backup is written anew, at the end of its "
-         "section and spelled as the type list spells the type; the profile functions and the browser find "
-         "keys by name, without regard to letter case",
-         true, nullptr,
-         [](const GeneratedMachine&, const Change& removed, const Change& added) {
-             return removed.kind == Change::kIniLine && SameText(removed.key, added.key) &&
-                    removed.text == added.text;
-         }},
-        {"value quoted whole",
-         "the profile functions read a value quoted whole without its quotation marks, so the backup gives "
-         "back the text unquoted; the program reads both as the same text",
-         true, nullptr,
-         [](const GeneratedMachine&, const Change& removed, const Change& added) {
-             return removed.kind == Change::kIniLine && SameText(removed.key, added.key) &&
-                    QuotedWhole(removed.text) && added.text == Unquote(removed.text);
-         }},
-        {"KNOWN LOSS: the mail program's viewer given back lowered",
-         "netmaillink keeps its backup in small letters (being mended)", kPassOverMailViewerBackupLowered,
-         nullptr,
-         [](const GeneratedMachine&, const Change& removed, const Change& added) {
-             std::string unquoted = Unquote(removed.text);
-             return removed.place == kMailIni && removed.section == "Viewers" && SameText(removed.key, "default") &&
-                    added.text == LowerAscii(unquoted);
-         }},
-
-        // The viewer's own configuration.
-        {"the viewer's configuration",
-         "no export of the removal deletes the viewer's own keys", true,
-         [](const GeneratedMachine&, const Change& change) {
-             static const std::set<std::string> kept = {
-                 "HKLM\\SOFTWARE\\Quorvane", "HKCR\\SOFTWARE\\Quorvane",
-                 std::string("HKCR\\CLSID\\") + kClassId,
-                 std::string("HKCR\\*\\shellex\\ContextMenuHandlers\\") + kClassId};
-             return change.sign == '+' && change.kind == Change::kKeyTree && kept.count(change.place);
-         },
-         nullptr},
-        {"the shared-file and help keys",
-         "the setup counts its shared files in SharedDLLs and writes its help entry, making the keys on a "
-         "machine that had none; the removal deletes the values and the keys stay, empty",
-         true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             return change.sign == '+' && change.kind == Change::kKeyTree &&
-                    ((machine.sharedFiles.empty() && change.place == std::string("HKLM\\") + kSharedDlls) ||
-                     (machine.helpFiles.empty() && change.place == std::string("HKLM\\") + kHelp));
-         },
-         nullptr},
-
-        // Browsers.
-        {"appended type-list entry",
-         "the type-list entries install appends are never removed; a type without a viewer is nothing to "
-         "the browser",
-         true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             const SetupMimeType* setup = SetupType(change.text);
-             return at.browser && change.sign == '+' && at.section == "Viewers" && IsTypeEntry(change.key) &&
-                    !Before(at, "Viewers", change.key) && setup && !setup->image && change.text == setup->type;
-         },
-         nullptr},
-        {"the setup's value beside the browser's own viewer",
-         "where the browser keeps a viewer of its own for the type (or the type is an image type the "
-         "browser shows itself), deinstall gives back only what install backed up: a suffix list, encoding or "
-         "description the browser did not have stays as the setup wrote it",
-         true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             const SetupMimeType* setup = SetupType(change.key);
-             return at.browser && change.sign == '+' && setup && at.section != "Viewers" &&
-                    IsValueSection(at.section) && !Before(at, at.section, change.key) &&
-                    change.text == SetupValue(*setup, at.section) &&
-                    (setup->image || OwnViewerBefore(at, change.key));
-         },
-         nullptr},
-        {"an earlier install's or older version's entries",
-         "the removal takes out every install of the viewer, an earlier one's and an older version's too: "
-         "their command, suffixes, encoding and description go",
-         true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             const std::string* viewer = at.browser ? Before(at, "Viewers", change.key) : nullptr;
-             return at.browser && change.sign == '-' && IsValueSection(at.section) && viewer &&
-                    NamesViewer(*viewer) && SetupType(change.key);
-         },
-         nullptr},
-        {"an earlier install's backups given back",
-         "the backup sections an earlier install left give the browser's own values back", true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             if (!at.browser || change.sign != '+' || !IsValueSection(at.section))
-                 return false;
-             const std::string* kept = Before(at, "O" + at.section, change.key);
-             return kept && *kept == change.text;
-         },
-         nullptr},
-        {"backup sections removed",
-         "deinstall removes the backup sections whole once it has given back their entries; an entry of a "
-         "type the browser does not list goes with its section, as the browser does not name that type",
-         true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             if (!at.browser || change.sign != '-' || !IsBackupSection(at.section))
-                 return false;
-             if (change.kind == Change::kIniHeader || change.kind == Change::kKeyTree ||
-                 !ListedBeforeGap(*at.browser, change.key))
-                 return true;
-             // The entry was given back: written to its section, or there already.
-             std::string section = at.section.substr(1);
-             bool written = false, removed = false;
-             for (const Change& other : *change.all) {
-                 BrowserChange there = BrowserOf(machine, other);
-                 if (there.browser != at.browser || there.section != section || !SameText(other.key, change.key))
-                     continue;
-                 written = written || (other.sign == '+' && other.text == change.text);
-                 removed = removed || other.sign == '-';
-             }
-             const std::string* before = Before(at, section, change.key);
-             return written || (before && Unquote(*before) == change.text && !removed);
-         },
-         nullptr},
-        {"a browser section made by install",
-         "install makes the sections it writes to; deinstall deletes values, and a section it empties "
-         "stays, empty",
-         true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             return at.browser && change.sign == '+' && change.kind == Change::kIniHeader &&
-                    IsValueSection(at.section) && !HasIniSection(at.browser->contents, at.section);
-         },
-         nullptr},
-        {"a browser key made by install",
-         "install makes the keys it writes to; deinstall deletes only the backup keys", true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             return at.browser && change.sign == '+' && change.kind == Change::kKeyTree && IsValueSection(at.section);
-         },
-         nullptr},
-        {"KNOWN LOSS: a too-long value deleted by deinstall",
-         "browserlink deletes the browser's values that install left alone as too long to keep whole "
-         "(being mended)",
-         kPassOverLongBrowserValuesDeletedByDeinstall,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             return at.browser && change.sign == '-' && IsValueSection(at.section) && SetupType(change.key) &&
-                    change.text.size() >= 255;
-         },
-         nullptr},
-        {"KNOWN LOSS: a listed type's own encoding deleted",
-         "browserlink deletes a listed type's own encoding at deinstall and keeps no backup of it (being "
-         "mended)",
-         kPassOverListedTypeEncodingDeletedByDeinstall,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             return at.browser && change.sign == '-' && at.section == "Encodings" &&
-                    ListedBefore(*at.browser, change.key);
-         },
-         nullptr},
-        {"KNOWN LOSS: type-list entries after a gap overwritten",
-         "browserlink appends at the first missing index and overwrites the entries after it (being mended)",
-         kPassOverTypeListGapOverwritten,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             if (!at.browser || !at.browser->typeListGap)
-                 return false;
-             if (at.section == "Viewers" && IsTypeEntry(change.key))
-                 return std::atoi(change.key.c_str() + 4) > FirstGap(*at.browser);
-             // An image type listed after the gap only is no longer listed:
-             // its own description, replaced by install, is not given back.
-             const SetupMimeType* setup = SetupType(change.key);
-             return at.section == "MIME Descriptions" && setup && setup->image &&
-                    ListedBefore(*at.browser, change.key) && !ListedBeforeGap(*at.browser, change.key);
-         },
-         nullptr},
-        {"KNOWN LOSS: an unlisted image type's own description lost",
-         "browserlink replaces the browser's own description of an image type it does not list, and "
-         "deinstall, which visits listed types only, never gives it back",
-         kPassOverUnlistedImageDescriptionLost,
-         [](const GeneratedMachine& machine, const Change& change) {
-             BrowserChange at = BrowserOf(machine, change);
-             const SetupMimeType* setup = SetupType(change.key);
-             return at.browser && at.section == "MIME Descriptions" && setup && setup->image &&
-                    !ListedBefore(*at.browser, change.key) && Before(at, at.section, change.key) &&
-                    (change.sign == '-' || change.text == setup->description);
-         },
-         nullptr},
-
-        // The Dralin mail program.
-        {"the mail program's backup entry",
-         "deinstall leaves the backup entry in place, emptied", true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             if (change.place != kMailIni || change.section != "Sorbix Backup - Viewers")
-                 return false;
-             if (change.sign == '+')
-                 return change.kind == Change::kIniHeader || (SameText(change.key, "default") && change.text.empty());
-             return machine.mailProgram.earlierInstall && SameText(change.key, "default");
-         },
-         nullptr},
-        {"the mail program's default viewer emptied",
-         "where the mail program had no default viewer, deinstall gives back the empty backup", true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             const IniContents& before = machine.mailProgram.mailIni;
-             const std::string* old = FindIniValue(before, "Viewers", "default");
-             if (change.place != kMailIni || change.sign != '+' || change.section != "Viewers" || (old && !old->empty()))
-                 return false;
-             return change.kind == Change::kIniHeader || (SameText(change.key, "default") && change.text.empty());
-         },
-         nullptr},
-        {"the mail INI made by install",
-         "install writes the mail program's viewer into maildr.ini, making the file when the kit has none; "
-         "it stays with the default viewer emptied",
-         true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             return !machine.mailProgram.mailIniPresent && change.sign == '+' && change.kind == Change::kFile &&
-                    SameText(change.place, kMailIni);
-         },
-         nullptr},
-        {"an earlier install's mail viewer",
-         "the removal gives back the backup an earlier install kept, as that install kept it", true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             const MailProgramSettings& mail = machine.mailProgram;
-             if (!mail.earlierInstall || change.place != kMailIni || change.section != "Viewers" ||
-                 !SameText(change.key, "default"))
-                 return false;
-             const std::string* backup = FindIniValue(mail.mailIni, "Sorbix Backup - Viewers", "default");
-             return change.sign == '-' ? change.text.find("sorbix") != std::string::npos
-                                       : backup && change.text == *backup;
-         },
-         nullptr},
-
-        // Microsoft Mail.
-        {"the mail key made by install",
-         "install makes the mail key for every user; deinstall deletes only the value, and the key stays",
-         true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             if (change.sign != '+' || change.kind != Change::kKeyTree)
-                 return false;
-             for (const MailUser& user : machine.mailUsers) {
-                 std::string root = MailRoot(user);
-                 std::string path = root + "\\" + kMailKey;
-                 if (!user.mailKey && StartsWith(path, change.place) &&
-                     (change.place.size() == path.size() || path[change.place.size()] == '\\') &&
-                     change.place.size() > root.size())
-                     return true;
-             }
-             return false;
-         },
-         nullptr},
-        {"the viewer's mail handler",
-         "the removal deletes the viewer's handler, an earlier install's too", true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             for (const MailUser& user : machine.mailUsers)
-                 if (user.handlerIsViewers && change.sign == '-' && IsMailUserKey(change, MailRoot(user)) &&
-                     change.key == "CustomAttachmentHandler")
-                     return true;
-             return false;
-         },
-         nullptr},
-        {"KNOWN LOSS: another product's mail handler lost",
-         "msmaillink overwrites another product's handler and deletes it at deinstall (being mended)",
-         kPassOverOtherMailHandlerLost,
-         [](const GeneratedMachine& machine, const Change& change) {
-             for (const MailUser& user : machine.mailUsers)
-                 if (!user.handler.empty() && !user.handlerIsViewers && change.sign == '-' &&
-                     IsMailUserKey(change, MailRoot(user)) && change.key == "CustomAttachmentHandler" &&
-                     change.text == user.handler)
-                     return true;
-             return false;
-         },
-         nullptr},
-
-        // File Manager.
-        {"File Manager's emptied entry",
-         "deinstall empties the viewer's entry of winfile.ini and leaves it there", true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             if (change.place != kWinfileIni || change.section != "AddOns")
-                 return false;
-             if (change.sign == '+')
-                 return change.kind == Change::kIniHeader || (SameText(change.key, "Sorbix") && change.text.empty());
-             return machine.fileManager.earlierEntry && SameText(change.key, "Sorbix");
-         },
-         nullptr},
-        {"File Manager's add-on key",
-         "install makes the add-on key; deinstall deletes only the viewer's value", true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             return !machine.fileManager.addOnsKey && change.sign == '+' && change.kind == Change::kKeyTree &&
-                    StartsWith(change.place, std::string("HKLM\\") + kFileManagerKey);
-         },
-         nullptr},
-
-        // Eudora.
-        {"Eudora's plugins directory",
-         "install makes Eudora's plugins directory for the viewer's plug-in; deinstall removes the plug-in "
-         "only",
-         true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             return machine.eudora == EudoraChoice::kWithoutPlugins && change.sign == '+' &&
-                    change.kind == Change::kFile && change.place == "C:\\Eudora\\plugins\\";
-         },
-         nullptr},
-        {"the viewer's Eudora plug-in",
-         "the removal deletes the viewer's plug-in, an earlier install's too", true,
-         [](const GeneratedMachine& machine, const Change& change) {
-             return machine.eudoraEarlierPlugin && change.sign == '-' && change.kind == Change::kFile &&
-                    change.place == "C:\\Eudora\\plugins\\SORBIXEU.DLL";
-         },
-         nullptr},
-    };
-    return rules;
+    return removed.lineEnd != "\r\n" && added.lineEnd == "\r\n" && SameText(removed.key, added.key) &&
+           removed.text == added.text;
 }
+
+bool WrittenBackElsewhereInSection(const GeneratedMachine&, const Change& removed, const Change& added)
+{
+    return removed.kind == Change::kIniLine && SameText(removed.key, added.key) &&
+           removed.text == added.text;
+}
+
+bool ValueQuotedWhole(const GeneratedMachine&, const Change& removed, const Change& added)
+{
+    return removed.kind == Change::kIniLine && SameText(removed.key, added.key) &&
+           QuotedWhole(removed.text) && added.text == Unquote(removed.text);
+}
+
+bool MailViewerGivenBackLowered(const GeneratedMachine&, const Change& removed, const Change& added)
+{
+    std::string unquoted = Unquote(removed.text);
+    return removed.place == kMailIni && removed.section == "Viewers" && SameText(removed.key, "default") &&
+           added.text == LowerAscii(unquoted);
+}
+
+// The viewer's own configuration.
+
+bool ViewersConfiguration(const GeneratedMachine&, const Change& change)
+{
+    static const std::set<std::string> kept = {
+        "HKLM\\SOFTWARE\\Quorvane", "HKCR\\SOFTWARE\\Quorvane",
+        std::string("HKCR\\CLSID\\") + kClassId,
+        std::string("HKCR\\*\\shellex\\ContextMenuHandlers\\") + kClassId};
+    return change.sign == '+' && change.kind == Change::kKeyTree && kept.count(change.place);
+}
+
+bool SharedFileAndHelpKeys(const GeneratedMachine& machine, const Change& change)
+{
+    return change.sign == '+' && change.kind == Change::kKeyTree &&
+           ((machine.sharedFiles.empty() && change.place == std::string("HKLM\\") + kSharedDlls) ||
+            (machine.helpFiles.empty() && change.place == std::string("HKLM\\") + kHelp));
+}
+
+// Browsers.
+
+bool AppendedTypeListEntry(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    const SetupMimeType* setup = SetupType(change.text);
+    return at.browser && change.sign == '+' && at.section == "Viewers" && IsTypeEntry(change.key) &&
+           !Before(at, "Viewers", change.key) && setup && !setup->image && change.text == setup->type;
+}
+
+bool SetupValueBesideOwnViewer(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    const SetupMimeType* setup = SetupType(change.key);
+    return at.browser && change.sign == '+' && setup && at.section != "Viewers" &&
+           IsValueSection(at.section) && !Before(at, at.section, change.key) &&
+           change.text == SetupValue(*setup, at.section) &&
+           (setup->image || OwnViewerBefore(at, change.key));
+}
+
+bool EarlierInstallOrOlderVersionEntries(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    const std::string* viewer = at.browser ? Before(at, "Viewers", change.key) : nullptr;
+    return at.browser && change.sign == '-' && IsValueSection(at.section) && viewer &&
+           NamesViewer(*viewer) && SetupType(change.key);
+}
+
+bool EarlierInstallBackupsGivenBack(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    if (!at.browser || change.sign != '+' || !IsValueSection(at.section))
+        return false;
+    const std::string* kept = Before(at, "O" + at.section, change.key);
+    return kept && *kept == change.text;
+}
+
+bool BackupSectionsRemoved(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    if (!at.browser || change.sign != '-' || !IsBackupSection(at.section))
+        return false;
+    if (change.kind == Change::kIniHeader || change.kind == Change::kKeyTree ||
+        !ListedBeforeGap(*at.browser, change.key))
+        return true;
+    // The entry was given back: written to its section, or there already.
+    std::string section = at.section.substr(1);
+    bool written = false, removed = false;
+    for (const Change& other : *change.all) {
+        BrowserChange there = BrowserOf(machine, other);
+        if (there.browser != at.browser || there.section != section || !SameText(other.key, change.key))
+            continue;
+        written = written || (other.sign == '+' && other.text == change.text);
+        removed = removed || other.sign == '-';
+    }
+    const std::string* before = Before(at, section, change.key);
+    return written || (before && Unquote(*before) == change.text && !removed);
+}
+
+bool BrowserSectionMadeByInstall(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    return at.browser && change.sign == '+' && change.kind == Change::kIniHeader &&
+           IsValueSection(at.section) && !HasIniSection(at.browser->contents, at.section);
+}
+
+bool BrowserKeyMadeByInstall(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    return at.browser && change.sign == '+' && change.kind == Change::kKeyTree && IsValueSection(at.section);
+}
+
+bool TooLongValueDeletedByDeinstall(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    return at.browser && change.sign == '-' && IsValueSection(at.section) && SetupType(change.key) &&
+           change.text.size() >= 255;
+}
+
+bool ListedTypeEncodingDeleted(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    return at.browser && change.sign == '-' && at.section == "Encodings" &&
+           ListedBefore(*at.browser, change.key);
+}
+
+bool TypeListEntriesAfterGapOverwritten(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    if (!at.browser || !at.browser->typeListGap)
+        return false;
+    if (at.section == "Viewers" && IsTypeEntry(change.key))
+        return std::atoi(change.key.c_str() + 4) > FirstGap(*at.browser);
+    // An image type listed after the gap only is no longer listed:
+    // its own description, replaced by install, is not given back.
+    const SetupMimeType* setup = SetupType(change.key);
+    return at.section == "MIME Descriptions" && setup && setup->image &&
+           ListedBefore(*at.browser, change.key) && !ListedBeforeGap(*at.browser, change.key);
+}
+
+bool UnlistedImageDescriptionLost(const GeneratedMachine& machine, const Change& change)
+{
+    BrowserChange at = BrowserOf(machine, change);
+    const SetupMimeType* setup = SetupType(change.key);
+    return at.browser && at.section == "MIME Descriptions" && setup && setup->image &&
+           !ListedBefore(*at.browser, change.key) && Before(at, at.section, change.key) &&
+           (change.sign == '-' || change.text == setup->description);
+}
+
+// The Dralin mail program.
+
+bool MailProgramBackupEntry(const GeneratedMachine& machine, const Change& change)
+{
+    if (change.place != kMailIni || change.section != "Sorbix Backup - Viewers")
+        return false;
+    if (change.sign == '+')
+        return change.kind == Change::kIniHeader || (SameText(change.key, "default") && change.text.empty());
+    return machine.mailProgram.earlierInstall && SameText(change.key, "default");
+}
+
+bool MailProgramDefaultViewerEmptied(const GeneratedMachine& machine, const Change& change)
+{
+    const IniContents& before = machine.mailProgram.mailIni;
+    const std::string* old = FindIniValue(before, "Viewers", "default");
+    if (change.place != kMailIni || change.sign != '+' || change.section != "Viewers" || (old && !old->empty()))
+        return false;
+    return change.kind == Change::kIniHeader || (SameText(change.key, "default") && change.text.empty());
+}
+
+bool MailIniMadeByInstall(const GeneratedMachine& machine, const Change& change)
+{
+    return !machine.mailProgram.mailIniPresent && change.sign == '+' && change.kind == Change::kFile &&
+           SameText(change.place, kMailIni);
+}
+
+bool EarlierInstallMailViewer(const GeneratedMachine& machine, const Change& change)
+{
+    const MailProgramSettings& mail = machine.mailProgram;
+    if (!mail.earlierInstall || change.place != kMailIni || change.section != "Viewers" ||
+        !SameText(change.key, "default"))
+        return false;
+    const std::string* backup = FindIniValue(mail.mailIni, "Sorbix Backup - Viewers", "default");
+    return change.sign == '-' ? change.text.find("sorbix") != std::string::npos
+                              : backup && change.text == *backup;
+}
+
+// Microsoft Mail.
+
+bool MailKeyMadeByInstall(const GeneratedMachine& machine, const Change& change)
+{
+    if (change.sign != '+' || change.kind != Change::kKeyTree)
+        return false;
+    for (const MailUser& user : machine.mailUsers) {
+        std::string root = MailRoot(user);
+        std::string path = root + "\\" + kMailKey;
+        if (!user.mailKey && StartsWith(path, change.place) &&
+            (change.place.size() == path.size() || path[change.place.size()] == '\\') &&
+            change.place.size() > root.size())
+            return true;
+    }
+    return false;
+}
+
+bool ViewersMailHandler(const GeneratedMachine& machine, const Change& change)
+{
+    for (const MailUser& user : machine.mailUsers)
+        if (user.handlerIsViewers && change.sign == '-' && IsMailUserKey(change, MailRoot(user)) &&
+            change.key == "CustomAttachmentHandler")
+            return true;
+    return false;
+}
+
+// A value under the viewer's backup name that install did not write: one
+// as long as a handler can be, of any type.
+bool StaleHandlerBackup(const GeneratedMachine& machine, const Change& change)
+{
+    for (const MailUser& user : machine.mailUsers)
+        for (const StoredValue& stored : user.storedValues)
+            if (stored.name == kKeptHandlerName && stored.bytes.size() <= kHandlerCapacity &&
+                change.sign == '-' && IsMailUserKey(change, MailRoot(user)) && change.key == kKeptHandlerName)
+                return true;
+    return false;
+}
+
+bool OtherMailHandlerLost(const GeneratedMachine& machine, const Change& change)
+{
+    for (const MailUser& user : machine.mailUsers)
+        if (!user.handler.empty() && !user.handlerIsViewers && change.sign == '-' &&
+            IsMailUserKey(change, MailRoot(user)) && change.key == "CustomAttachmentHandler" &&
+            change.text == user.handler)
+            return true;
+    return false;
+}
+
+// File Manager.
+
+bool FileManagerEmptiedEntry(const GeneratedMachine& machine, const Change& change)
+{
+    if (change.place != kWinfileIni || change.section != "AddOns")
+        return false;
+    if (change.sign == '+')
+        return change.kind == Change::kIniHeader || (SameText(change.key, "Sorbix") && change.text.empty());
+    return machine.fileManager.earlierEntry && SameText(change.key, "Sorbix");
+}
+
+bool FileManagerAddOnKey(const GeneratedMachine& machine, const Change& change)
+{
+    return !machine.fileManager.addOnsKey && change.sign == '+' && change.kind == Change::kKeyTree &&
+           StartsWith(change.place, std::string("HKLM\\") + kFileManagerKey);
+}
+
+// Eudora.
+
+bool EudoraPluginsDirectory(const GeneratedMachine& machine, const Change& change)
+{
+    return machine.eudora == EudoraChoice::kWithoutPlugins && change.sign == '+' &&
+           change.kind == Change::kFile && change.place == "C:\\Eudora\\plugins\\";
+}
+
+bool ViewersEudoraPlugin(const GeneratedMachine& machine, const Change& change)
+{
+    return machine.eudoraEarlierPlugin && change.sign == '-' && change.kind == Change::kFile &&
+           change.place == "C:\\Eudora\\plugins\\SORBIXEU.DLL";
+}
+
+const Rule kRules[] = {
+    // Pairs first: one removed and one added line.
+    {"line end made CR LF",
+     "the profile functions write a file they change anew, every line ending in CR LF: a line that "
+     "ended in LF or CR alone, or a last line without its end, is written again with CR LF, and the "
+     "program reads both alike",
+     true, nullptr, LineEndMadeCrLf},
+    {"written back elsewhere in its section",
+     "a value deinstall deleted and gives back from its backup is written anew, at the end of its "
+     "section and spelled as the type list spells the type; the profile functions and the browser find "
+     "keys by name, without regard to letter case",
+     true, nullptr, WrittenBackElsewhereInSection},
+    {"value quoted whole",
+     "the profile functions read a value quoted whole without its quotation marks, so the backup gives "
+     "back the text unquoted; the program reads both as the same text",
+     true, nullptr, ValueQuotedWhole},
+    {"KNOWN LOSS: the mail program's viewer given back lowered",
+     "netmaillink keeps its backup in small letters (being mended)",
+     kPassOverMailViewerBackupLowered, nullptr, MailViewerGivenBackLowered},
+    // The viewer's own configuration.
+    {"the viewer's configuration",
+     "no export of the removal deletes the viewer's own keys",
+     true, ViewersConfiguration, nullptr},
+    {"the shared-file and help keys",
+     "the setup counts its shared files in SharedDLLs and writes its help entry, making the keys on a "
+     "machine that had none; the removal deletes the values and the keys stay, empty",
+     true, SharedFileAndHelpKeys, nullptr},
+    // Browsers.
+    {"appended type-list entry",
+     "the type-list entries install appends are never removed; a type without a viewer is nothing to "
+     "the browser",
+     true, AppendedTypeListEntry, nullptr},
+    {"the setup's value beside the browser's own viewer",
+     "where the browser keeps a viewer of its own for the type (or the type is an image type the "
+     "browser shows itself), deinstall gives back only what install backed up: a suffix list, encoding or "
+     "description the browser did not have stays as the setup wrote it",
+     true, SetupValueBesideOwnViewer, nullptr},
+    {"an earlier install's or older version's entries",
+     "the removal takes out every install of the viewer, an earlier one's and an older version's too: "
+     "their command, suffixes, encoding and description go",
+     true, EarlierInstallOrOlderVersionEntries, nullptr},
+    {"an earlier install's backups given back",
+     "the backup sections an earlier install left give the browser's own values back",
+     true, EarlierInstallBackupsGivenBack, nullptr},
+    {"backup sections removed",
+     "deinstall removes the backup sections whole once it has given back their entries; an entry of a "
+     "type the browser does not list goes with its section, as the browser does not name that type",
+     true, BackupSectionsRemoved, nullptr},
+    {"a browser section made by install",
+     "install makes the sections it writes to; deinstall deletes values, and a section it empties "
+     "stays, empty",
+     true, BrowserSectionMadeByInstall, nullptr},
+    {"a browser key made by install",
+     "install makes the keys it writes to; deinstall deletes only the backup keys",
+     true, BrowserKeyMadeByInstall, nullptr},
+    {"KNOWN LOSS: a too-long value deleted by deinstall",
+     "browserlink deletes the browser's values that install left alone as too long to keep whole "
+     "(being mended)",
+     kPassOverLongBrowserValuesDeletedByDeinstall, TooLongValueDeletedByDeinstall, nullptr},
+    {"KNOWN LOSS: a listed type's own encoding deleted",
+     "browserlink deletes a listed type's own encoding at deinstall and keeps no backup of it (being "
+     "mended)",
+     kPassOverListedTypeEncodingDeletedByDeinstall, ListedTypeEncodingDeleted, nullptr},
+    {"KNOWN LOSS: type-list entries after a gap overwritten",
+     "browserlink appends at the first missing index and overwrites the entries after it (being mended)",
+     kPassOverTypeListGapOverwritten, TypeListEntriesAfterGapOverwritten, nullptr},
+    {"KNOWN LOSS: an unlisted image type's own description lost",
+     "browserlink replaces the browser's own description of an image type it does not list, and "
+     "deinstall, which visits listed types only, never gives it back",
+     kPassOverUnlistedImageDescriptionLost, UnlistedImageDescriptionLost, nullptr},
+    // The Dralin mail program.
+    {"the mail program's backup entry",
+     "deinstall leaves the backup entry in place, emptied",
+     true, MailProgramBackupEntry, nullptr},
+    {"the mail program's default viewer emptied",
+     "where the mail program had no default viewer, deinstall gives back the empty backup",
+     true, MailProgramDefaultViewerEmptied, nullptr},
+    {"the mail INI made by install",
+     "install writes the mail program's viewer into maildr.ini, making the file when the kit has none; "
+     "it stays with the default viewer emptied",
+     true, MailIniMadeByInstall, nullptr},
+    {"an earlier install's mail viewer",
+     "the removal gives back the backup an earlier install kept, as that install kept it",
+     true, EarlierInstallMailViewer, nullptr},
+    // Microsoft Mail.
+    {"the mail key made by install",
+     "install makes the mail key for every user; deinstall deletes only the value, and the key stays",
+     true, MailKeyMadeByInstall, nullptr},
+    {"the viewer's mail handler",
+     "the removal deletes the viewer's handler, an earlier install's too",
+     true, ViewersMailHandler, nullptr},
+    {"a stale backup of the mail handler",
+     "a value under the viewer's backup name that install did not write backs up nothing: install drops "
+     "it, or keeps the handler there in its place, so that deinstall never gives it back as a handler "
+     "the user never had; a value longer than any handler is not the viewer's and stays",
+     true, StaleHandlerBackup, nullptr},
+    {"KNOWN LOSS: another product's mail handler lost",
+     "msmaillink overwrites another product's handler and deletes it at deinstall (being mended)",
+     kPassOverOtherMailHandlerLost, OtherMailHandlerLost, nullptr},
+    // File Manager.
+    {"File Manager's emptied entry",
+     "deinstall empties the viewer's entry of winfile.ini and leaves it there",
+     true, FileManagerEmptiedEntry, nullptr},
+    {"File Manager's add-on key",
+     "install makes the add-on key; deinstall deletes only the viewer's value",
+     true, FileManagerAddOnKey, nullptr},
+    // Eudora.
+    {"Eudora's plugins directory",
+     "install makes Eudora's plugins directory for the viewer's plug-in; deinstall removes the plug-in "
+     "only",
+     true, EudoraPluginsDirectory, nullptr},
+    {"the viewer's Eudora plug-in",
+     "the removal deletes the viewer's plug-in, an earlier install's too",
+     true, ViewersEudoraPlugin, nullptr},
+};
 
 struct Verdict {
     std::vector<std::string> unexplained;
     std::set<std::string> knownLosses;  // the known-loss rules that alone explain a difference
+    std::vector<std::string> explained;  // each difference explained, with its rule's name
+    std::set<std::string> rulesUsed;
 };
 
 bool IsKnownLoss(const Rule& rule)
@@ -694,7 +831,7 @@ Verdict Explain(const GeneratedMachine& machine, std::vector<Change> changes)
     Verdict verdict;
     std::vector<bool> done(changes.size(), false);
     for (int pass = 0; pass < 2; ++pass) {
-        for (const Rule& rule : Rules()) {
+        for (const Rule& rule : kRules) {
             if (IsKnownLoss(rule) != (pass == 1))
                 continue;
             for (size_t i = 0; i < changes.size(); ++i) {
@@ -704,6 +841,8 @@ Verdict Explain(const GeneratedMachine& machine, std::vector<Change> changes)
                 if (rule.single) {
                     fits = rule.single(machine, changes[i]);
                     done[i] = fits && rule.enabled;
+                    if (done[i])
+                        verdict.explained.push_back(changes[i].line + "   <- " + rule.name);
                 } else if (changes[i].sign == '-') {
                     for (size_t j = 0; j < changes.size() && !fits; ++j) {
                         fits = !done[j] && changes[j].sign == '+' && changes[j].kind == changes[i].kind &&
@@ -711,10 +850,15 @@ Verdict Explain(const GeneratedMachine& machine, std::vector<Change> changes)
                                rule.pair(machine, changes[i], changes[j]);
                         if (fits)
                             done[i] = done[j] = rule.enabled;
+                        if (fits && rule.enabled)
+                            verdict.explained.push_back(changes[i].line + "\n    " + changes[j].line + "   <- " +
+                                                        rule.name);
                     }
                 }
                 if (fits && IsKnownLoss(rule))
                     verdict.knownLosses.insert(rule.name + 12);
+                if (fits && rule.enabled)
+                    verdict.rulesUsed.insert(rule.name);
             }
         }
     }
@@ -979,13 +1123,21 @@ protected:
                     for (const IniEntry& entry : section.entries)
                         SetRegSz(HKEY_CURRENT_USER, path, entry.key, entry.value);
                 }
+                for (const StoredValue& stored : browser.storedValues)
+                    SetRegValue(HKEY_CURRENT_USER, browser.location + "\\" + stored.key, stored.name, stored.type,
+                                stored.bytes);
+                if (!browser.writeDeniedSection.empty()) {
+                    std::string path = browser.location + "\\" + browser.writeDeniedSection;
+                    deniedKeys_.push_back(std::make_unique<WriteDeniedKey>(HKEY_CURRENT_USER, path));
+                    ASSERT_TRUE(deniedKeys_.back()->Denied()) << "cannot deny setting values in " << path;
+                }
                 continue;
             }
             std::string directory = browser.location.substr(0, browser.location.rfind('\\'));
             for (size_t cut = 3; cut != std::string::npos; cut = directory.find('\\', cut + 1))
                 CreateDirectoryA(directory.substr(0, cut).c_str(), nullptr);
             CreateDirectoryA(directory.c_str(), nullptr);
-            WriteFileBytes(browser.location, IniBytes(browser.contents));
+            WriteFileBytes(browser.location, IniBytes(browser.contents, browser.layout));
         }
 
         const MailProgramSettings& mail = machine.mailProgram;
@@ -993,7 +1145,7 @@ protected:
         if (mail.netkitSet)
             WriteFileBytes(mail.netkit, "[Network]\r\nProtocol=TCP\r\n");
         if (mail.mailIniPresent)
-            WriteFileBytes(kMailIni, IniBytes(mail.mailIni));
+            WriteFileBytes(kMailIni, IniBytes(mail.mailIni, mail.mailIniLayout));
 
         for (const MailUser& user : machine.mailUsers) {
             std::vector<HiveText> values;
@@ -1015,6 +1167,8 @@ protected:
                 }
                 for (const HiveText& value : values)
                     SetRegSz(HKEY_CURRENT_USER, value.key, value.name, value.text);
+                for (const StoredValue& stored : user.storedValues)
+                    SetRegValue(HKEY_CURRENT_USER, stored.key, stored.name, stored.type, stored.bytes);
                 continue;
             }
             CreateDirectoryA(profiles_.File(user.profile).c_str(), nullptr);
@@ -1024,7 +1178,10 @@ protected:
             }
             if (user.otherKeys)
                 values.push_back({"Control Panel\\Desktop", "Wallpaper", "C:\\WINDOWS\\ARCADE.BMP"});
-            MakeHiveFile(profiles_.File(user.profile + "\\NTUSER.DAT"), values);
+            std::vector<HiveValue> storedValues;
+            for (const StoredValue& stored : user.storedValues)
+                storedValues.push_back({stored.key, stored.name, stored.type, stored.bytes});
+            MakeHiveFile(profiles_.File(user.profile + "\\NTUSER.DAT"), values, storedValues);
         }
 
         if (machine.eudora != EudoraChoice::kNone) {
@@ -1066,6 +1223,8 @@ protected:
             printf("--- %s\n%s", browser.location.c_str(), IniBytes(browser.contents).c_str());
         if (machine.mailProgram.mailIniPresent)
             printf("--- %s\n%s", kMailIni, IniBytes(machine.mailProgram.mailIni).c_str());
+        for (const std::string& shape : machine.hostileShapes)
+            printf("hostile: %s\n", shape.c_str());
         if (machine.fileManager.iniPresent)
             printf("--- %s\n%s", kWinfileIni, IniBytes(machine.fileManager.ini).c_str());
         printf("---\n");
@@ -1101,14 +1260,37 @@ protected:
         return snapshot;
     }
 
+    void TearDown() override
+    {
+        deniedKeys_.clear();
+        WholeSetupTest::TearDown();
+    }
+
+    // The current user's handler is set unless another product's handler
+    // stands beside a value under the backup name longer than any copy:
+    // that value is not the viewer's, so the handler cannot be kept.
+    static bool HandlerSettable(const GeneratedMachine& machine)
+    {
+        const MailUser& user = machine.mailUsers.front();
+        bool handler = !user.handler.empty() && !user.handlerIsViewers;
+        bool foreignBackup = false;
+        for (const StoredValue& stored : user.storedValues) {
+            handler = handler || stored.name == "CustomAttachmentHandler";
+            foreignBackup = foreignBackup || (stored.name == kKeptHandlerName && stored.bytes.size() > kHandlerCapacity);
+        }
+        return !(handler && foreignBackup);
+    }
+
     // A setup by the host: it reached the host applications that are
     // always there (File Manager unless its key cannot be made).
-    void Setup(const std::string& script, const GeneratedMachine&, const std::string& options = "",
+    void Setup(const std::string& script, const GeneratedMachine& machine, const std::string& options = "",
                bool fileManagerReached = true)
     {
         std::string output = RunHost(script, options);
-        EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, "CustomAttachmentHandler", kViewerMailHandler))
-            << script << ":\n" << output;
+        if (HandlerSettable(machine)) {
+            EXPECT_TRUE(IsRegSz(HKEY_CURRENT_USER, kMailKey, "CustomAttachmentHandler", kViewerMailHandler))
+                << script << ":\n" << output;
+        }
         if (fileManagerReached) {
             EXPECT_TRUE(IsRegSz(HKEY_LOCAL_MACHINE, std::string(kFileManagerKey) + "\\AddOns", "Sorbix",
                                 std::string(kViewerDirectory) + "\\sxfm.dll"))
@@ -1163,6 +1345,19 @@ protected:
             known += " [" + loss + "]";
         if (!known.empty())
             printf("machine %llu known losses:%s\n", static_cast<unsigned long long>(machine.seed), known.c_str());
+        // A machine run alone shows every difference and the rule that
+        // explains it; a hostile one names the rules it needed.
+        if (std::getenv("ROUNDTRIP_SEED")) {
+            printf("after %s, the differences explained:\n", which.c_str());
+            for (const std::string& line : verdict.explained)
+                printf("  %s\n", line.c_str());
+        }
+        if (machine.hostile) {
+            std::string rules;
+            for (const std::string& rule : verdict.rulesUsed)
+                rules += " [" + rule + "]";
+            printf("machine %llu (hostile) rules:%s\n", static_cast<unsigned long long>(machine.seed), rules.c_str());
+        }
         std::string shown;
         for (const std::string& line : verdict.unexplained)
             shown += "  " + line + "\n";
@@ -1185,6 +1380,9 @@ protected:
                                                  << shown;
     }
 
+    // Navigator's keys that deny setting values, allowed all again before
+    // the keys are cleared.
+    std::vector<std::unique_ptr<WriteDeniedKey>> deniedKeys_;
     // The browser files of the Windows directory the test makes, put back as
     // they were; the other places are fixed directories.
     FileGuard emosaicGuard_{WindowsDirectory() + "\\emosaic.ini"};

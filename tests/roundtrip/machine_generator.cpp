@@ -187,6 +187,16 @@ std::string Unquoted(const std::string& value)
 const char* const kValueSections[] = {"Viewers", "Suffixes", "Encodings", "MIME Descriptions"};
 const char* const kBackupSections[] = {"OViewers", "OSuffixes", "OEncodings", "OMIME Descriptions"};
 
+bool IsValueSectionName(const std::string& name)
+{
+    for (const char* section : kValueSections)
+        if (name == section)
+            return true;
+    return false;
+}
+
+const char kMailKeyPath[] = "SOFTWARE\\Microsoft\\Mail\\Microsoft Mail";
+
 // One browser's settings: its type list and, per type, what it holds.
 BrowserSettings MakeBrowser(Random& random, BrowserPlace place, const std::string& location, bool japanese)
 {
@@ -448,17 +458,283 @@ const char* PlaceName(BrowserPlace place)
     return "?";
 }
 
+
+// ---------------------------------------------------------------------------
+// Hostile shapes: what other programs, their editors and older tools leave.
+// They are drawn from a stream of their own, after the machine is made, so
+// that a seed's ordinary settings stay what they were.
+
+// Register types, as the system numbers them.
+const uint32_t kRegSz = 1;
+const uint32_t kRegExpandSz = 2;
+const uint32_t kRegBinary = 3;
+const uint32_t kRegDword = 4;
+const uint32_t kRegMultiSz = 7;
+
+// The bytes of a literal, zeros inside it included.
+template <size_t N>
+std::string Bytes(const char (&literal)[N])
+{
+    return std::string(literal, N - 1);
+}
+
+// A text with control bytes and bytes above 127 (characters of the
+// machine's code page) inside it, never at either end, where the profile
+// functions trim white space.
+std::string HostileText(Random& random, bool japanese)
+{
+    static const char* const kControl[] = {"\x01", "\x07", "\x1b[0m", "\x7f", "\x08\x08", "\t"};
+    static const char* const kWesternHigh[] = {"\x81\x8d\x8f", "\xa0\xff", "\xe9\xe8\xea", "\x80\x9f"};
+    static const char* const kJapaneseHigh[] = {"\xb1\xb2\xb3", "\x83\x5c", "\x81\x5c\x95\x5c", "\xdf"};
+    std::string text = "v";
+    for (int i = random.Between(2, 4); i > 0; --i) {
+        text += random.Chance(50) ? random.Pick(kControl) : japanese ? random.Pick(kJapaneseHigh)
+                                                                     : random.Pick(kWesternHigh);
+        text += "x";
+    }
+    return text;
+}
+
+const char* LineEndName(const IniLayout& layout)
+{
+    return layout.lineEnd == LineEnd::kCrLf ? "CR LF" : layout.lineEnd == LineEnd::kLf ? "LF" : "CR";
+}
+
+// Line ends other than CR LF, or a last line without its end (never the
+// usual layout).
+IniLayout HostileLayout(Random& random)
+{
+    IniLayout layout;
+    layout.lineEnd = static_cast<LineEnd>(random.Between(0, 2));
+    layout.lastLineEnded = layout.lineEnd != LineEnd::kCrLf && random.Chance(60);
+    return layout;
+}
+
+void NoteLayout(const std::string& where, const IniLayout& layout, std::vector<std::string>& shapes)
+{
+    if (!layout.Usual())
+        shapes.push_back(where + ": " + LineEndName(layout) + " line ends" +
+                         (layout.lastLineEnded ? "" : ", no end on the last line"));
+}
+
+// A browser file's other entries in hostile shapes: control and high bytes,
+// a very long line, a key given twice, a section given twice; or a file of
+// no bytes at all.
+void MakeBrowserFileHostile(Random& random, BrowserSettings& browser, bool japanese,
+                            std::vector<std::string>& shapes)
+{
+    const std::string& where = browser.location;
+    if (random.Chance(12)) {
+        browser.contents.clear();
+        browser.earlierInstall = false;
+        browser.typeListGap = false;
+        shapes.push_back(where + ": no bytes");
+        return;
+    }
+    IniContents& contents = browser.contents;
+    if (random.Chance(60)) {
+        SetEntry(contents, "Main", "Title", HostileText(random, japanese));
+        SetEntry(contents, "Viewers", "x-world/x-vrml", "C:\\VRML\\" + HostileText(random, japanese) + ".EXE %s");
+        shapes.push_back(where + ": control and high bytes in values");
+    }
+    if (random.Chance(35)) {
+        size_t length = static_cast<size_t>(random.Between(1000, 70000));
+        SetEntry(contents, "Main", "Comment", TextOfLength("A comment ", length, "."));
+        shapes.push_back(where + ": a line of " + std::to_string(length + 8) + " characters");
+    }
+    if (random.Chance(35)) {
+        IniSection& suffixes = SectionOf(contents, "Suffixes");
+        suffixes.entries.push_back({"audio/x-aiff", ".aif"});
+        suffixes.entries.push_back({"AUDIO/X-AIFF", ".aiff,.aifc"});
+        shapes.push_back(where + ": a key given twice");
+    }
+    if (random.Chance(35)) {
+        contents.push_back({random.Chance(50) ? "Viewers" : "Main", {{"x-world/x-vrml", "C:\\VRML\\VRML2.EXE %s"}}});
+        shapes.push_back(where + ": a section given twice");
+    }
+    browser.layout = HostileLayout(random);
+    NoteLayout(where, browser.layout, shapes);
+}
+
+// A shape of a registry value: its type and bytes as stored.
+struct ValueShape {
+    const char* name;
+    uint32_t type;
+    std::string bytes;
+};
+
+// Values of Navigator's that are no plain text: of another type, without
+// the terminating zero, with zeros inside, or longer than any value a
+// browser reads.
+const std::vector<ValueShape>& NavigatorValueShapes()
+{
+    static const std::vector<ValueShape> shapes = {
+        {"REG_EXPAND_SZ", kRegExpandSz, Bytes("%ProgramFiles%\\Viewer\\VIEW.EXE %s\0")},
+        {"REG_DWORD", kRegDword, Bytes("\x2a\x00\x00\x00")},
+        {"REG_BINARY", kRegBinary, Bytes("\x01\x00\xff\x7f\x00")},
+        {"REG_MULTI_SZ", kRegMultiSz, Bytes("C:\\A\\A.EXE\0C:\\B\\B.EXE\0\0")},
+        {"REG_SZ without its terminating zero", kRegSz, "C:\\OTHER\\VIEW.EXE %s"},
+        {"REG_SZ with a zero inside", kRegSz, Bytes("C:\\OTHER\0VIEW.EXE %s\0")},
+        {"REG_SZ of 10,000 characters", kRegSz, TextOfLength("C:\\OTHER\\", 10000, "\\VIEW.EXE %s") + '\0'},
+    };
+    return shapes;
+}
+
+// Another product's mail handler in shapes that are no plain text.
+const std::vector<ValueShape>& HandlerShapes()
+{
+    static const std::vector<ValueShape> shapes = {
+        {"REG_SZ without its terminating zero", kRegSz, "C:\\OTHER\\oah.dll,1"},
+        {"REG_EXPAND_SZ", kRegExpandSz, Bytes("%ProgramFiles%\\Other\\cah.dll,2\0")},
+        {"REG_DWORD", kRegDword, Bytes("\x01\x00\x00\x00")},
+        {"REG_BINARY", kRegBinary, Bytes("\x4d\x5a\x00\x90")},
+        {"REG_SZ with a zero inside", kRegSz, Bytes("C:\\OTHER\\oah.dll\0,1\0")},
+    };
+    return shapes;
+}
+
+// A value under the viewer's backup name that the viewer did not write: an
+// older tool's, or one made by hand; the longest is longer than any handler.
+const std::vector<ValueShape>& StaleBackupShapes()
+{
+    static const std::vector<ValueShape> shapes = {
+        {"REG_DWORD", kRegDword, Bytes("\x07\x00\x00\x00")},
+        {"REG_SZ", kRegSz, Bytes("C:\\OLD\\oldcah.dll,1\0")},
+        {"REG_SZ of 2,000 bytes", kRegSz, TextOfLength("C:\\OLD\\", 1999, ".dll") + '\0'},
+    };
+    return shapes;
+}
+
+// One of the shapes, as the value name under key, named in shapes' words.
+StoredValue ShapedValue(Random& random, const std::vector<ValueShape>& from, std::string key, std::string name,
+                        std::string* shapeName)
+{
+    const ValueShape& shape = from[random.Next() % from.size()];
+    *shapeName = shape.name;
+    return {std::move(key), std::move(name), shape.type, shape.bytes};
+}
+
+// Navigator's values that are no plain text, for the setup's types (where
+// no earlier install left its backups) and for others; and now and then a
+// section key that denies setting values.
+void MakeNavigatorHostile(Random& random, BrowserSettings& browser, std::vector<std::string>& shapes)
+{
+    static const char* const kOtherNames[] = {"x-world/x-vrml", "audio/x-aiff", "video/quicktime"};
+    for (int n = random.Between(1, 3); n > 0; --n) {
+        std::string section = random.Pick(kValueSections);
+        bool setupType = !browser.earlierInstall && random.Chance(60);
+        std::string name = setupType ? kSetupMimeTypes[random.Between(0, 2)].type : random.Pick(kOtherNames);
+        // The same name spelled otherwise is the same value.
+        IniSection& target = SectionOf(browser.contents, section);
+        bool duplicate = false;
+        for (const StoredValue& stored : browser.storedValues)
+            duplicate = duplicate || (stored.key == section && SameText(stored.name, name));
+        const std::string* current = FindIniValue(browser.contents, section, name);
+        if (duplicate || (current && current->find("sorbix") != std::string::npos))
+            continue;
+        target.entries.erase(std::remove_if(target.entries.begin(), target.entries.end(),
+                                            [&](const IniEntry& entry) { return SameText(entry.key, name); }),
+                             target.entries.end());
+        std::string shape;
+        browser.storedValues.push_back(ShapedValue(random, NavigatorValueShapes(), section, name, &shape));
+        shapes.push_back("Navigator's " + section + "\\" + name + ": " + shape);
+    }
+    if (random.Chance(30)) {
+        std::vector<std::string> present;
+        for (const IniSection& section : browser.contents)
+            if (IsValueSectionName(section.name))
+                present.push_back(section.name);
+        if (!present.empty()) {
+            browser.writeDeniedSection = present[random.Next() % present.size()];
+            shapes.push_back("Navigator's " + browser.writeDeniedSection + " key denies setting values");
+        }
+    }
+}
+
+// The mail key of a user: another product's handler that is no plain text,
+// and a stale value under the viewer's backup name.
+void MakeMailUserHostile(Random& random, MailUser& user, std::vector<std::string>& shapes)
+{
+    if (!user.hasHive || !user.mailKey || user.handlerIsViewers)
+        return;
+    std::string who = user.profile.empty() ? "the current user" : user.profile;
+    std::string shape;
+    if (random.Chance(50)) {
+        user.handler.clear();
+        user.storedValues.push_back(
+            ShapedValue(random, HandlerShapes(), kMailKeyPath, "CustomAttachmentHandler", &shape));
+        shapes.push_back("Microsoft Mail of " + who + ": another product's handler, " + shape);
+    }
+    if (random.Chance(30)) {
+        user.storedValues.push_back(ShapedValue(random, StaleBackupShapes(), kMailKeyPath,
+                                                "Sorbix Backup - CustomAttachmentHandler", &shape));
+        shapes.push_back("Microsoft Mail of " + who + ": a stale backup of the handler, " + shape);
+    }
+}
+
+// maildr.ini with a key and a section given twice, control and high bytes,
+// and other line ends.
+void MakeMailIniHostile(Random& random, MailProgramSettings& mail, bool japanese, std::vector<std::string>& shapes)
+{
+    if (!mail.mailIniPresent)
+        return;
+    const std::string where = "maildr.ini";
+    IniContents& ini = mail.mailIni;
+    if (random.Chance(50)) {
+        SetEntry(ini, "Mail", "Signature", HostileText(random, japanese));
+        shapes.push_back(where + ": control and high bytes in a value");
+    }
+    if (random.Chance(40) && HasIniSection(ini, "Viewers")) {
+        IniSection& viewers = SectionOf(ini, "Viewers");
+        viewers.entries.push_back({"text/plain", "WRITE.EXE"});
+        if (FindIniValue(ini, "Viewers", "default"))
+            viewers.entries.push_back({"DEFAULT", "C:\\OTHER\\VIEWER.EXE"});
+        shapes.push_back(where + ": keys given twice");
+    }
+    if (random.Chance(40)) {
+        ini.push_back({"Mail", {{"Server", "backup.example.com"}}});
+        shapes.push_back(where + ": a section given twice");
+    }
+    mail.mailIniLayout = HostileLayout(random);
+    NoteLayout(where, mail.mailIniLayout, shapes);
+}
+
+void MakeHostile(uint64_t seed, GeneratedMachine& machine)
+{
+    Random random(seed ^ 0x6A09E667F3BCC908ull);
+    machine.hostile = random.Chance(25);
+    if (!machine.hostile)
+        return;
+    bool japanese = machine.codePage932;
+    std::vector<std::string>& shapes = machine.hostileShapes;
+    for (BrowserSettings& browser : machine.browsers) {
+        if (!random.Chance(70))
+            continue;
+        if (browser.place == BrowserPlace::kNavigatorRegistry)
+            MakeNavigatorHostile(random, browser, shapes);
+        else
+            MakeBrowserFileHostile(random, browser, japanese, shapes);
+    }
+    for (MailUser& user : machine.mailUsers)
+        if (random.Chance(60))
+            MakeMailUserHostile(random, user, shapes);
+    if (random.Chance(60))
+        MakeMailIniHostile(random, machine.mailProgram, japanese, shapes);
+}
 }  // namespace
 
-std::string IniBytes(const IniContents& contents)
+std::string IniBytes(const IniContents& contents, const IniLayout& layout)
 {
+    const char* end = layout.lineEnd == LineEnd::kCrLf ? "\r\n" : layout.lineEnd == LineEnd::kLf ? "\n" : "\r";
     std::string bytes;
     for (const IniSection& section : contents) {
         if (!section.name.empty())
-            bytes += "[" + section.name + "]\r\n";
+            bytes += "[" + section.name + "]" + end;
         for (const IniEntry& entry : section.entries)
-            bytes += entry.key + "=" + entry.value + "\r\n";
+            bytes += entry.key + "=" + entry.value + end;
     }
+    if (!layout.lastLineEnded && !bytes.empty())
+        bytes.resize(bytes.size() - std::char_traits<char>::length(end));
     return bytes;
 }
 
@@ -470,6 +746,7 @@ const std::string* FindIniValue(const IniContents& contents, const std::string& 
         for (const IniEntry& entry : candidate.entries)
             if (SameText(entry.key, key))
                 return &entry.value;
+        return nullptr;  // a later section of the same name is never read
     }
     return nullptr;
 }
@@ -542,6 +819,7 @@ GeneratedMachine GenerateMachine(uint64_t seed)
         machine.sharedFiles.push_back({"C:\\WINDOWS\\SYSTEM\\MFC40.DLL", std::to_string(random.Between(1, 9))});
     if (random.Chance(50))
         machine.helpFiles.push_back({"notepad.hlp", "C:\\WINDOWS\\HELP"});
+    MakeHostile(seed, machine);
     return machine;
 }
 
@@ -584,5 +862,8 @@ std::string GeneratedMachine::Describe() const
         text += ", an earlier install's entry";
     if (fileManager.addOnsKey)
         text += ", add-on key";
-    return text + "\n";
+    text += "\n";
+    for (const std::string& shape : hostileShapes)
+        text += "  hostile: " + shape + "\n";
+    return text;
 }

@@ -22,12 +22,34 @@ struct IniSection {
 };
 using IniContents = std::vector<IniSection>;
 
-// The file bytes: "[name]" and "key=value" lines, each ending in CR LF.
-std::string IniBytes(const IniContents& contents);
+// How an INI file's lines end: CR LF as the profile functions write them,
+// or LF or CR alone as other editors leave them; and whether the last line
+// has its end.
+enum class LineEnd { kCrLf, kLf, kCr };
+struct IniLayout {
+    LineEnd lineEnd = LineEnd::kCrLf;
+    bool lastLineEnded = true;
+    bool Usual() const { return lineEnd == LineEnd::kCrLf && lastLineEnded; }
+};
+
+// The file bytes: "[name]" and "key=value" lines, each ending as the layout
+// says (CR LF by default). No contents: a file of no bytes.
+std::string IniBytes(const IniContents& contents, const IniLayout& layout = {});
 // The entry's value, or null; keys and section names are found without
-// regard to letter case, as the profile functions find them.
+// regard to letter case, as the profile functions find them: in the first
+// section of that name, the first entry of that key.
 const std::string* FindIniValue(const IniContents& contents, const std::string& section, const std::string& key);
 bool HasIniSection(const IniContents& contents, const std::string& section);
+
+// A registry value exactly as stored: any type, any bytes (a text without
+// its terminating zero, or with zeros inside). key is below the place that
+// holds it (a Navigator section, or the mail key's path).
+struct StoredValue {
+    std::string key;
+    std::string name;
+    uint32_t type;  // REG_SZ, REG_DWORD, ...
+    std::string bytes;
+};
 
 // One of the setup's own MIME types (the setup's "depend.ini").
 struct SetupMimeType {
@@ -64,6 +86,12 @@ struct BrowserSettings {
     // The choices that explain what a removal leaves different.
     bool earlierInstall = false;  // an earlier install of the viewer left its entries and backups
     bool typeListGap = false;     // the "TYPE%d" list has a missing index with entries after it
+    // Hostile shapes. A file's line ends; Navigator's values that are no
+    // plain text (laid out after contents, whose entries never name them),
+    // and the section whose key denies setting values (empty: none).
+    IniLayout layout;
+    std::vector<StoredValue> storedValues;
+    std::string writeDeniedSection;
 };
 
 // A user of Microsoft Mail: the current user, or a profile with a hive file.
@@ -76,6 +104,11 @@ struct MailUser {
     bool handlerIsViewers = false;  // the handler an earlier install of the viewer set
     std::vector<IniEntry> otherValues;  // other values of the mail key
     bool otherKeys = false;   // the hive holds other settings of the user
+    // Hostile shapes: a handler of another product that is no plain text
+    // (wrong type, no terminating zero), or a stale value under the viewer's
+    // backup name; laid out after the values above, whose names they never
+    // share.
+    std::vector<StoredValue> storedValues;
 };
 
 struct MailProgramSettings {
@@ -83,6 +116,7 @@ struct MailProgramSettings {
     std::string netkit;           // the NETKIT variable
     bool mailIniPresent = false;  // "maildr.ini" beside the kit's INI file
     IniContents mailIni;
+    IniLayout mailIniLayout;
     bool defaultQuotedWhole = false;
     bool earlierInstall = false;  // "default" names the viewer, with a backup beside it
 };
@@ -108,6 +142,10 @@ struct GeneratedMachine {
     FileManagerSettings fileManager;
     std::vector<IniEntry> sharedFiles;  // other programs' SharedDLLs counts (value name, decimal count)
     std::vector<IniEntry> helpFiles;    // other programs' Help entries
+    // About one machine in four draws other applications' values and files
+    // from hostile shapes as well; each shape laid out is named here.
+    bool hostile = false;
+    std::vector<std::string> hostileShapes;
 
     // A few lines naming every choice, for failure messages.
     std::string Describe() const;

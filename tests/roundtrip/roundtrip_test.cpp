@@ -50,7 +50,7 @@ TEST_F(RoundTripTest, TheRemovalPutsBackEveryHostSettingAndLeavesOnlyTheKnownLef
 
     std::string removalOutput = RunHost("remove.script");
     std::vector<std::string> differences = Snapshot().DifferencesFrom(before);
-    std::vector<std::string> expected(std::begin(kWholeSetupLeftovers), std::end(kWholeSetupLeftovers));
+    std::vector<std::string> expected = WholeSetupLeftovers();
     std::sort(differences.begin(), differences.end());
     std::sort(expected.begin(), expected.end());
     std::string shown;

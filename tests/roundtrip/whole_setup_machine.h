@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/hive_files.h"
+#include "deliverable_files.h"
 #include "machine_snapshot.h"
 #include "support/process_environment.h"
 #include "support/registry_state.h"
@@ -88,12 +89,19 @@ private:
     bool free_;
 };
 
-inline std::string Crlf(const std::vector<std::string>& lines)
+// Lines, each ending in end (CR LF, as the profile functions write them, or
+// CR alone, as some editors leave them).
+inline std::string WithLineEnds(const std::vector<std::string>& lines, const char* end)
 {
     std::string text;
     for (const std::string& line : lines)
-        text += line + "\r\n";
+        text += line + end;
     return text;
+}
+
+inline std::string Crlf(const std::vector<std::string>& lines)
+{
+    return WithLineEnds(lines, "\r\n");
 }
 
 // What every whole-setup test shares: the setup's own files and the
@@ -143,9 +151,9 @@ protected:
 
     void MakeSetupFiles()
     {
-        for (const char* module : {"install.dll", "sxinsres.dll", "eudoralink.dll", "browserlink.dll",
-                                   "netmaillink.dll", "msmaillink.dll", "filemgrlink.dll", "pluginlink.dll"})
+        for (const char* module : kDeliverableFiles)
             CopyFileTo(BinaryFile(module), setup_.File(module));
+        CopyFileTo(BinaryFile("sxinsres.dll"), setup_.File("sxinsres.dll"));
         for (const char* file : {"setup.ini", "install.ini", "version.ini", "PLUGINLINK.INI", "depend.ini"})
             CopyFileTo(BinaryFile(std::string("roundtrip\\") + file), setup_.File(file));
         // What the setup program copies into the viewer's home: the launch
@@ -179,9 +187,21 @@ protected:
         startup.hStdOutput = output;
         startup.hStdError = output;
         PROCESS_INFORMATION process = {};
-        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                            &process)) {
-            ADD_FAILURE() << "cannot start " << shown << ", error " << GetLastError();
+        // Under a heavily loaded Wine a process start now and then fails
+        // with ERROR_INTERNAL_ERROR; it is tried again, a few times.
+        bool started = false;
+        DWORD startError = 0;
+        for (int attempt = 0; attempt < 4 && !started; ++attempt) {
+            if (attempt > 0)
+                Sleep(500);
+            started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                     &startup, &process) != FALSE;
+            startError = started ? 0 : GetLastError();
+            if (!started && startError != ERROR_INTERNAL_ERROR)
+                break;
+        }
+        if (!started) {
+            ADD_FAILURE() << "cannot start " << shown << ", error " << startError;
             CloseHandle(output);
             return "";
         }
@@ -226,9 +246,49 @@ protected:
     ScratchDirectory work_{"roundtrip"};
 };
 
+// The browser file of the whole-setup machine ("mosaic.ini" in the Windows
+// directory), line by line: viewers, suffixes, encodings and descriptions of
+// its own, one type of depend.ini listed already. It is laid out with CR
+// alone ending each line.
+inline const std::vector<std::string>& MosaicLines()
+{
+    static const std::vector<std::string> lines = {
+    "[Main]", "Home Page=http://www.example.com/", "[Viewers]", "TYPE0=audio/wav",
+    "TYPE1=application/msword", "TYPE2=video/mpeg", "audio/wav=C:\\WINDOWS\\MPLAYER.EXE %s",
+    "application/msword=C:\\WINWORD\\WINWORD.EXE %s", "video/mpeg=C:\\MPEGPLAY\\MPEGPLAY.EXE %s",
+    "[Suffixes]", "audio/wav=.wav", "application/msword=.doc", "video/mpeg=.mpg,.mpeg", "[Encodings]",
+    "application/msword=binary", "video/mpeg=binary", "[MIME Descriptions]", "audio/wav=Wave sound",
+    "application/msword=Word for Windows", "[Proxy]", "http_proxy="};
+    return lines;
+}
+
+// The profile functions write a file they change anew, each line ending in
+// CR LF: the file of CR-ended lines, which a snapshot reads as one line,
+// goes, and each of its lines comes back as a line of its own.
+inline std::string MosaicAsOneLineGone()
+{
+    std::string line = "- C:\\windows\\mosaic.ini [Main] ";
+    for (const std::string& text : MosaicLines())
+        line += text + "\\x0d";
+    return line + " (no CR LF end)";
+}
+
+inline std::vector<std::string> MosaicLinesWrittenAnew()
+{
+    std::vector<std::string> lines;
+    std::string section;
+    for (const std::string& text : MosaicLines()) {
+        if (text[0] == '[')
+            section = text;
+        lines.push_back("+ C:\\windows\\mosaic.ini " + section + " " + text);
+    }
+    return lines;
+}
+
 // What the typical setup and the removal leave behind on purpose, on the
-// hand-made machine of WholeSetupMachineTest.
-inline const char* const kWholeSetupLeftovers[] = {
+// hand-made machine of WholeSetupMachineTest: the list below, and the
+// browser file written anew with CR LF line ends (WholeSetupLeftovers).
+inline const char* const kWholeSetupLeftoverList[] = {
     // The viewer's own configuration: no export of the removal deletes it.
     "+ key tree HKLM\\SOFTWARE\\Quorvane",
     "+ key tree HKCR\\SOFTWARE\\Quorvane",
@@ -254,6 +314,15 @@ inline const char* const kWholeSetupLeftovers[] = {
     "+ C:\\Dralin\\maildr.ini [Sorbix Backup - Viewers] default=",
 };
 
+inline std::vector<std::string> WholeSetupLeftovers()
+{
+    std::vector<std::string> leftovers(std::begin(kWholeSetupLeftoverList), std::end(kWholeSetupLeftoverList));
+    leftovers.push_back(MosaicAsOneLineGone());
+    for (const std::string& line : MosaicLinesWrittenAnew())
+        leftovers.push_back(line);
+    return leftovers;
+}
+
 // The hand-made machine: a browser in a Mosaic-family file and Netscape
 // Navigator, File Manager, Dralin mail, Microsoft Mail with user hives and
 // Eudora, each with settings of its own.
@@ -271,16 +340,8 @@ protected:
     {
         // A Mosaic-family browser with viewers, suffixes, encodings and
         // descriptions of its own; it already lists one type of depend.ini.
-        WriteFileBytes(mosaicIni_, Crlf({"[Main]", "Home Page=http://www.example.com/",
-                                         "[Viewers]", "TYPE0=audio/wav", "TYPE1=application/msword",
-                                         "TYPE2=video/mpeg", "audio/wav=C:\\WINDOWS\\MPLAYER.EXE %s",
-                                         "application/msword=C:\\WINWORD\\WINWORD.EXE %s",
-                                         "video/mpeg=C:\\MPEGPLAY\\MPEGPLAY.EXE %s", "[Suffixes]",
-                                         "audio/wav=.wav", "application/msword=.doc",
-                                         "video/mpeg=.mpg,.mpeg", "[Encodings]", "application/msword=binary",
-                                         "video/mpeg=binary", "[MIME Descriptions]",
-                                         "audio/wav=Wave sound", "application/msword=Word for Windows",
-                                         "[Proxy]", "http_proxy="}));
+        // Its file was last saved by an editor that ends lines in CR alone.
+        WriteFileBytes(mosaicIni_, WithLineEnds(MosaicLines(), "\r"));
         // Netscape Navigator with viewers, suffixes, an encoding and
         // descriptions of its own in its keys; it lists two types of
         // depend.ini, one of them an image type with a description.
@@ -300,6 +361,10 @@ protected:
         };
         for (const auto& setting : kNavigatorSettings)
             SetRegSz(HKEY_CURRENT_USER, std::string(kNavigatorKey) + "\\" + setting[0], setting[1], setting[2]);
+        // A value of Navigator's for a type of depend.ini that is no plain
+        // text: install cannot keep it whole, so it leaves it alone.
+        SetRegValue(HKEY_CURRENT_USER, std::string(kNavigatorKey) + "\\Suffixes", "application/x-sorbix",
+                    REG_MULTI_SZ, std::string(".sbx\0.sbz\0\0", 11));
         // File Manager with add-ons of its own.
         WriteFileBytes(winfileIni_, Crlf({"[Settings]", "LowerCase=1", "Window=0,0,640,480, , ,1",
                                           "[AddOns]", "Network=netext.dll"}));
@@ -318,11 +383,13 @@ protected:
         CreateDirectoryA(profiles_.File("Default User").c_str(), nullptr);
         CreateDirectoryA(profiles_.File("All Users").c_str(), nullptr);
         WriteFileBytes(profiles_.File("All Users\\desktop.ini"), "[.ShellClassInfo]\r\n");
+        // Ana's other product stored its handler without the terminating
+        // zero: it must come back so, not one byte longer.
         MakeHiveFile(profiles_.File("Ana\\NTUSER.DAT"),
                      {{kMailKey, "Login", "ana"},
                       {kMailKey, "Polling", "5"},
-                      {kMailKey, "CustomAttachmentHandler", "C:\\Other\\anacah.dll,3"},
-                      {"Control Panel\\Desktop", "Wallpaper", "C:\\WINDOWS\\ARCADE.BMP"}});
+                      {"Control Panel\\Desktop", "Wallpaper", "C:\\WINDOWS\\ARCADE.BMP"}},
+                     {{kMailKey, "CustomAttachmentHandler", REG_SZ, "C:\\Other\\anacah.dll,3"}});
         MakeHiveFile(profiles_.File("Default User\\NTUSER.DAT"),
                      {{"Control Panel\\Desktop", "Wallpaper", "(None)"}});
         // Eudora 3.0.1.0 with a plug-in of its own.

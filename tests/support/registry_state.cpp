@@ -111,6 +111,43 @@ static void SetValue(HKEY root, const std::string& key, const std::string& name,
     RegCloseKey(handle);
 }
 
+// Sets the key's access list: everyone may do all, but for setting values
+// when deny is true. True when it was set.
+static bool SetAccessList(HKEY root, const std::string& key, bool deny)
+{
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
+        return false;
+    alignas(DWORD) BYTE listBytes[256];
+    PACL list = reinterpret_cast<PACL>(listBytes);
+    SECURITY_DESCRIPTOR descriptor;
+    bool made = InitializeAcl(list, sizeof listBytes, ACL_REVISION) &&
+                (!deny || AddAccessDeniedAce(list, ACL_REVISION, KEY_SET_VALUE, everyone)) &&
+                AddAccessAllowedAce(list, ACL_REVISION, KEY_ALL_ACCESS, everyone) &&
+                InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+                SetSecurityDescriptorDacl(&descriptor, TRUE, list, FALSE);
+    HKEY handle;
+    bool set = made && RegOpenKeyExA(root, key.c_str(), 0, WRITE_DAC, &handle) == ERROR_SUCCESS;
+    if (set) {
+        set = RegSetKeySecurity(handle, DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
+        RegCloseKey(handle);
+    }
+    FreeSid(everyone);
+    return set;
+}
+
+WriteDeniedKey::WriteDeniedKey(HKEY root, std::string key)
+    : root_(root), key_(std::move(key)), denied_(SetAccessList(root_, key_, true))
+{
+}
+
+WriteDeniedKey::~WriteDeniedKey()
+{
+    if (denied_)
+        SetAccessList(root_, key_, false);
+}
+
 void SetRegValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
                  const std::string& bytes)
 {

@@ -37,6 +37,25 @@ void SetRegDword(HKEY root, const std::string& key, const std::string& name, DWO
 void SetRegValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
                  const std::string& bytes);
 
+// A key whose access list denies everyone setting its values while the
+// guard lives (opening it for KEY_SET_VALUE, and so for KEY_ALL_ACCESS,
+// answers ERROR_ACCESS_DENIED; reading still works); then everyone may do
+// all again, so that it can be deleted. The key must be there.
+class WriteDeniedKey {
+public:
+    WriteDeniedKey(HKEY root, std::string key);
+    ~WriteDeniedKey();
+    WriteDeniedKey(const WriteDeniedKey&) = delete;
+    WriteDeniedKey& operator=(const WriteDeniedKey&) = delete;
+
+    bool Denied() const { return denied_; }
+
+private:
+    HKEY root_;
+    std::string key_;
+    bool denied_;
+};
+
 // Value names of the key in the order the registry enumerates them.
 std::vector<std::string> ValueNames(HKEY root, const std::string& key);
 

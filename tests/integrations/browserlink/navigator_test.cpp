@@ -529,6 +529,30 @@ bool NamesTheViewer(const NavigatorState& state)
     return false;
 }
 
+// A key of Navigator's whose access list denies setting values (the system
+// enforces it) cannot be opened with all access, so deinstall, which opens
+// every key that is there or none, would give nothing back: install must
+// change nothing in any of Navigator's keys then, whichever key it is.
+TEST_F(BrowserLinkTest, AWriteDeniedKeyLeavesNavigatorAsItWas)
+{
+    for (const char* section : {"Viewers", "Suffixes", "Encodings", "MIME Descriptions"}) {
+        SCOPED_TRACE(section);
+        DeleteKeyTree(HKEY_CURRENT_USER, kNavigatorKey);
+        SetNavigatorValues(LivedInNavigator());
+        const NavigatorState before = ReadNavigator();
+        WriteDeniedKey denied(HKEY_CURRENT_USER, NavigatorKey(section));
+        ASSERT_TRUE(denied.Denied());
+
+        EXPECT_EQ(ModuleInstall(), 0);
+        EXPECT_EQ(Differences(before, ReadNavigator()), std::vector<std::string>{})
+            << "install changed Navigator's values";
+        EXPECT_FALSE(NamesTheViewer(ReadNavigator()));
+        EXPECT_EQ(Remove(), 1);
+        EXPECT_EQ(Differences(before, ReadNavigator()), std::vector<std::string>{})
+            << "what the removal left";
+    }
+}
+
 TEST_F(BrowserLinkTest, NavigatorAfterAnInstallThatEndedEarlyGetsBackAllItHad)
 {
     LoadedDll module(support_.File("browserlink.dll"));
@@ -763,11 +787,17 @@ TEST_F(BrowserLinkTest, NavigatorsKeysAreMadeOpenedAndClosedPairByPair)
     SetNavigatorValues(SmallNavigator());
     LoadedDll module(support_.File("browserlink.dll"));
     {
+        // Every key that is there is opened with all access first, as
+        // deinstall will open it, and closed again; then each pair is made.
         KeyCallLog log(module.Handle());
         EXPECT_EQ(ModuleInstall(), 0);
         EXPECT_EQ(ClosingsSorted(log.Described()),
                   ClosingsSorted(Lines{"open Netscape Navigator query", "close Netscape Navigator",
-                         "create Viewers all", "create OViewers all", "close Viewers",
+                         "open Viewers all", "open OViewers all", "open Suffixes all",
+                         "open OSuffixes all", "open Encodings all", "open OEncodings all",
+                         "open MIME Descriptions all", "open OMIME Descriptions all",
+                         "close Viewers", "close Suffixes", "close Encodings",
+                         "close MIME Descriptions", "create Viewers all", "create OViewers all", "close Viewers",
                          "close OViewers", "create Suffixes all", "create OSuffixes all",
                          "close OSuffixes", "close Suffixes", "create Encodings all",
                          "create OEncodings all", "close OEncodings", "close Encodings",
@@ -809,82 +839,22 @@ TEST_F(BrowserLinkTest, NavigatorsKeysAreMadeOpenedAndClosedPairByPair)
             << "no backup key is there: nothing is kept, and none is made";
     }
     {
-        // Deinstall with a key that cannot be opened, not even for reading,
-        // closes those it opened (OSuffixes, which the install before could
-        // not make, is not there).
+        // Deinstall with a key that cannot be opened closes those it opened
+        // (OSuffixes, which the install before could not make, is not there).
         KeyCallLog log(module.Handle());
         log.Registry().FailOpen(NavigatorKey("Encodings"));
         EXPECT_EQ(Remove(), 1);
         const Lines lines = log.Described();
         EXPECT_EQ(ClosingsSorted(Lines(lines.begin() + 2, lines.end())),
                   ClosingsSorted(Lines{"open Viewers all", "open OViewers all", "open Suffixes all",
-                         "open OSuffixes all", "open Encodings all", "open Encodings query",
-                         "close Viewers", "close OViewers", "close Suffixes"}))
-            << "a key refused with all access is asked for reading";
+                         "open OSuffixes all", "open Encodings all", "close Viewers",
+                         "close OViewers", "close Suffixes"}));
     }
 }
 
 }  // namespace
 
 // ------------------------------------------------------ keys that deny writing
-
-// One of Navigator's keys denies the given access to everyone for as long
-// as it lives, its own security descriptor given back at the end (also
-// when a test stops early), so that the fixture can put the keys back.
-class DeniedKey {
-public:
-    DeniedKey(const std::string& path, REGSAM denied) : path_(path)
-    {
-        HKEY key;
-        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, READ_CONTROL | WRITE_DAC, &key),
-                  ERROR_SUCCESS)
-            << path;
-        DWORD size = 0;
-        RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
-        saved_.resize(size);
-        EXPECT_EQ(RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, saved_.data(), &size),
-                  ERROR_SUCCESS);
-
-        SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-        PSID everyone = nullptr;
-        EXPECT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
-                                             &everyone));
-        std::vector<BYTE> acl(512);
-        PACL list = reinterpret_cast<PACL>(acl.data());
-        EXPECT_TRUE(InitializeAcl(list, static_cast<DWORD>(acl.size()), ACL_REVISION));
-        EXPECT_TRUE(AddAccessDeniedAce(list, ACL_REVISION, denied, everyone));
-        EXPECT_TRUE(AddAccessAllowedAce(list, ACL_REVISION, KEY_ALL_ACCESS, everyone));
-        SECURITY_DESCRIPTOR descriptor;
-        EXPECT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
-        EXPECT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, list, FALSE));
-        EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor), ERROR_SUCCESS);
-        FreeSid(everyone);
-        RegCloseKey(key);
-    }
-
-    ~DeniedKey() { Allow(); }
-
-    // The key's own security descriptor back.
-    void Allow()
-    {
-        if (saved_.empty())
-            return;
-        HKEY key;
-        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, WRITE_DAC, &key),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, saved_.data()),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
-        saved_.clear();
-    }
-
-    DeniedKey(const DeniedKey&) = delete;
-    DeniedKey& operator=(const DeniedKey&) = delete;
-
-private:
-    std::string path_;
-    std::vector<BYTE> saved_;
-};
 
 // Navigator as it was before install, but for the type-list entry install
 // appended and the description of an image type it does not list, written
@@ -924,35 +894,28 @@ bool BackupKeysCanBeMade()
 
 TEST_F(BrowserLinkTest, NavigatorsKeysThatDenyWritingAreNotStranded)
 {
-    // Install writes what it can and ends at a key it cannot have with all
-    // access; deinstall, with the keys denying writing still or writable
-    // again, gives back all Navigator had, and a later removal finds
-    // nothing more to do. Keys that deny writing only after install keep
-    // deinstall from giving back what lies in them: the backups stay until a
-    // removal can.
+    // A key of Navigator's that denies writing, when install runs, when the
+    // removal runs, or both: after install and the removal Navigator has
+    // all it had, and a later removal, the keys writable again, finds
+    // nothing more to do. One that comes to deny writing only after install
+    // keeps the removal from touching Navigator: the backups stay until a
+    // removal can give them back.
     enum Denied { kOnInstallAndRemoval, kOnInstallOnly, kOnRemovalOnly };
     const std::vector<const char*> everySection = {"Viewers", "Suffixes", "Encodings",
                                                    "MIME Descriptions"};
     const struct {
         const char* what;
         std::vector<const char*> denied;  // sections; "" for Navigator's own key
-        REGSAM access;                    // what they deny
         Denied when;
     } cases[] = {
-        {"every section's key denies writing", everySection, KEY_SET_VALUE, kOnInstallAndRemoval},
-        {"the backup keys' parent denies making keys", {""}, KEY_CREATE_SUB_KEY | KEY_SET_VALUE,
-         kOnInstallAndRemoval},
-        {"the encodings' key denies writing", {"Encodings"}, KEY_SET_VALUE, kOnInstallAndRemoval},
-        {"the descriptions' key denies writing", {"MIME Descriptions"}, KEY_SET_VALUE,
-         kOnInstallAndRemoval},
-        {"every section's key denies writing on install only", everySection, KEY_SET_VALUE,
-         kOnInstallOnly},
-        {"the suffixes' key denies writing on install only", {"Suffixes"}, KEY_SET_VALUE,
-         kOnInstallOnly},
-        {"the backup keys' parent denies making keys on install only", {""},
-         KEY_CREATE_SUB_KEY | KEY_SET_VALUE, kOnInstallOnly},
-        {"the suffixes' key denies writing after install", {"Suffixes"}, KEY_SET_VALUE,
-         kOnRemovalOnly},
+        {"every section's key", everySection, kOnInstallAndRemoval},
+        {"the backup keys' parent", {""}, kOnInstallAndRemoval},
+        {"the encodings' key", {"Encodings"}, kOnInstallAndRemoval},
+        {"the descriptions' key", {"MIME Descriptions"}, kOnInstallAndRemoval},
+        {"every section's key on install only", everySection, kOnInstallOnly},
+        {"the suffixes' key on install only", {"Suffixes"}, kOnInstallOnly},
+        {"the backup keys' parent on install only", {""}, kOnInstallOnly},
+        {"the suffixes' key after install", {"Suffixes"}, kOnRemovalOnly},
     };
     WriteFileBytes(dependIni_, kLivedInDepend);
     for (const auto& c : cases) {
@@ -961,25 +924,21 @@ TEST_F(BrowserLinkTest, NavigatorsKeysThatDenyWritingAreNotStranded)
         SetNavigatorValues(LivedInNavigator());
         const NavigatorState before = ReadNavigator();
         {
-            std::vector<std::unique_ptr<DeniedKey>> denied;
+            std::vector<std::unique_ptr<WriteDeniedKey>> denied;
             const auto deny = [&]() {
-                for (const char* section : c.denied)
-                    denied.emplace_back(new DeniedKey(
-                        *section != '\0' ? NavigatorKey(section) : kNavigatorKey, c.access));
-                HKEY key;
-                const std::string first =
-                    *c.denied[0] != '\0' ? NavigatorKey(c.denied[0]) : kNavigatorKey;
-                EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, first.c_str(), 0, KEY_SET_VALUE, &key),
-                          ERROR_ACCESS_DENIED)
-                    << "the key denies writing";
+                for (const char* section : c.denied) {
+                    denied.emplace_back(new WriteDeniedKey(
+                        HKEY_CURRENT_USER, *section != '\0' ? NavigatorKey(section) : kNavigatorKey));
+                    EXPECT_TRUE(denied.back()->Denied()) << section;
+                }
             };
             if (c.when != kOnRemovalOnly)
                 deny();
-            // Install gets to the commands only where the section keys and
-            // the commands' backup key can be had with all access.
+            // Install changes nothing while a section's key denies writing;
+            // where only Navigator's own key does, it serves Navigator as
+            // far as the backup keys can be made below it.
             const bool commandsSet = c.when == kOnRemovalOnly ||
-                                     (*c.denied[0] == '\0' ? BackupKeysCanBeMade()
-                                                           : c.denied[0] != everySection[0]);
+                                     (*c.denied[0] == '\0' && BackupKeysCanBeMade());
             EXPECT_EQ(ModuleInstall(), 0);
             EXPECT_EQ(NamesTheViewer(ReadNavigator()), commandsSet);
 

@@ -305,6 +305,10 @@ TEST_F(NetMailLinkTest, AFailingCallNeverCostsTheMailProgramItsCommand)
          viewer.c_str(), own.c_str()},
         {"deinstall: the backup reads as empty", kDeinstall, "read", "Sorbix Backup - Viewers", 1,
          viewer.c_str(), own.c_str()},
+        {"install: the command cannot be written", kInstall, "write", "Viewers", 1, own.c_str(),
+         own.c_str()},
+        {"deinstall: the backup cannot be emptied", kDeinstall, "write", "Sorbix Backup - Viewers", 1,
+         own.c_str(), own.c_str()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -328,9 +332,11 @@ TEST_F(NetMailLinkTest, AFailingCallNeverCostsTheMailProgramItsCommand)
         EXPECT_EQ(Viewer(), c.viewerAfter);
         EXPECT_EQ(Backup(), c.backupAfter);
         // A removal with nothing failing gives the mail program its own
-        // command back.
+        // command back, and leaves the backup as a finished removal does:
+        // empty, or never written.
         EXPECT_EQ(ModuleOperation(kOrdinalDeinstall, ""), 1);
         EXPECT_EQ(Viewer(), own);
+        EXPECT_TRUE(Backup() == "" || Backup() == kMissing) << "the backup still holds " << Backup();
     }
 }
 
