@@ -478,11 +478,7 @@ bool RemoveFromBrowser(BrowserSettings& browser)
         } else {
             if (!ReadSettingSurely(browser, kViewers, type.text, value))
                 return false;
-            if (value.result == ReadOutcome::Whole && IsRemovableCommand(browser, value.text)) {
-                ours = true;
-                if (!DeleteSetting(browser, kViewers, type.text))
-                    return false;
-            }
+            ours = value.result == ReadOutcome::Whole && IsRemovableCommand(browser, value.text);
         }
         for (const auto& pair : kStepSections) {
             const SettingsSection section = pair[0];
@@ -498,6 +494,10 @@ bool RemoveFromBrowser(BrowserSettings& browser)
                 return false;
             }
         }
+        // The viewer's command goes last: while it is there, a removal that
+        // stopped among its companions finds them again.
+        if (ours && !DeleteSetting(browser, kViewers, type.text))
+            return false;
     }
     for (int i = 0; i < kImageTypeCount; ++i) {
         SettingValue kept;
