@@ -3,7 +3,7 @@
 
 set(SORBIX_FREESTANDING_FLAGS
     -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-    -fno-stack-protector -fno-threadsafe-statics)
+    -fno-stack-protector -fno-threadsafe-statics -ffunction-sections)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(SORBIX_DLL_ENTRY _DllMain@12)
@@ -12,7 +12,7 @@ else()
 endif()
 
 set(SORBIX_DLL_LINK_FLAGS
-    -nostdlib -shared -s
+    -nostdlib -shared -s -Wl,--gc-sections
     -Wl,--kill-at
     -Wl,-e,${SORBIX_DLL_ENTRY} -Wl,-u,${SORBIX_DLL_ENTRY}
     -Wl,--no-insert-timestamp
