@@ -2,8 +2,9 @@
 # Runs every failure point of the whole setup and removal
 # (tests/roundtrip/failure_points_test.cpp) in a Wine prefix of its own, and
 # prints each point that lost another application's settings, the kinds of
-# the viewer's own leftovers, and the time. FAILURE_POINT=setup:N (or
-# removal:N) runs one point alone, with the host's output.
+# the viewer's own leftovers (with the points that left them), and the time.
+# FAILURE_POINT=setup:N (or removal:N) runs one point alone, with the host's
+# output; FAILURE_POINTS=setup:A-B,removal:C-D runs those ranges only.
 set -uo pipefail
 build=$(realpath "${1:-build}")
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,9 +21,9 @@ if [ -n "${FAILURE_POINT:-}" ]; then
 fi
 
 log="$build/faults.log"
-echo "faults: every failure point of the typical setup and the removal (log: $log)"
+echo "faults: ${FAILURE_POINTS:-every} failure point(s) of the typical setup and the removal (log: $log)"
 start=$(date +%s)
-FAILURE_POINTS=all "$root/tests/wine/run-under-wine.sh" "$exe" >"$log" 2>&1
+FAILURE_POINTS=${FAILURE_POINTS:-all} "$root/tests/wine/run-under-wine.sh" "$exe" >"$log" 2>&1
 status=$?
 seconds=$(( $(date +%s) - start ))
 grep -E '^failure points:|points run|viewer.s own leftover|^    ' "$log"
