@@ -439,18 +439,52 @@ InstallOutcome InstallInBrowser(BrowserSettings& browser, const char* dependIni,
     return kInstalled;
 }
 
+// Gives back what install kept for one type of the browser's list. Where
+// the type's command is the viewer's and no command was kept, the command
+// goes, and with it each companion value that has no backup to take its
+// place, unless it is one install could not have written (too long to keep
+// whole, or not text), or it stands in a section of Navigator's whose
+// backup key is not there: install, ending early, never got to that step.
+// Kept values are written over the current ones in place. Every read that
+// decides is read surely and every value given back is read back: false,
+// as soon as one is not, and the backups stay for a later removal to give
+// back.
+bool RemoveType(BrowserSettings& browser, const char* type)
+{
+    SettingValue value;
+    bool ours = false;
+    if (!ReadSettingSurely(browser, kOViewers, type, value))
+        return false;
+    if (value.result == ReadOutcome::Whole) {
+        if (!WriteSetting(browser, kViewers, type, value.text))
+            return false;
+    } else {
+        if (!ReadSettingSurely(browser, kViewers, type, value))
+            return false;
+        ours = value.result == ReadOutcome::Whole && IsRemovableCommand(browser, value.text);
+    }
+    for (const auto& pair : kStepSections) {
+        const SettingsSection section = pair[0];
+        const SettingsSection backup = pair[1];
+        if (!ReadSettingSurely(browser, backup, type, value))
+            return false;
+        if (value.result == ReadOutcome::Whole) {
+            if (!WriteSetting(browser, section, type, value.text))
+                return false;
+        } else if (ours && SectionPresent(browser, backup) &&
+                   ReadSetting(browser, section, type, value) == ReadOutcome::Whole &&
+                   !DeleteSetting(browser, section, type)) {
+            return false;
+        }
+    }
+    // The viewer's command goes last: while it is there, a removal that
+    // stopped among its companions finds them again.
+    return !ours || DeleteSetting(browser, kViewers, type);
+}
+
 // Gives back what install kept, for every type of the browser's list.
-// Where the type's command is the viewer's and no command was kept, the
-// command goes, and with it each companion value that has no backup to
-// take its place, unless it is one install could not have written (too
-// long to keep whole, or not text), or it stands in a section of
-// Navigator's whose backup key is not there: install, ending early, never
-// got to that step. Kept values are written over the
-// current ones in place. Install also replaced the description of an image
-// type the browser does not list, keeping the browser's own: that is given
-// back after the walk. Every read that decides is read surely and every
-// value given back is read back: false, as soon as one is not, and the
-// backups stay for a later removal to give back.
+// Install also replaced the description of an image type the browser does
+// not list, keeping the browser's own: that is given back after the walk.
 bool RemoveFromBrowser(BrowserSettings& browser)
 {
     bool imageListed[kImageTypeCount] = {};
@@ -467,36 +501,7 @@ bool RemoveFromBrowser(BrowserSettings& browser)
         int image = ImageTypeIndex(type.text);
         if (image >= 0)
             imageListed[image] = true;
-
-        SettingValue value;
-        bool ours = false;
-        if (!ReadSettingSurely(browser, kOViewers, type.text, value))
-            return false;
-        if (value.result == ReadOutcome::Whole) {
-            if (!WriteSetting(browser, kViewers, type.text, value.text))
-                return false;
-        } else {
-            if (!ReadSettingSurely(browser, kViewers, type.text, value))
-                return false;
-            ours = value.result == ReadOutcome::Whole && IsRemovableCommand(browser, value.text);
-        }
-        for (const auto& pair : kStepSections) {
-            const SettingsSection section = pair[0];
-            const SettingsSection backup = pair[1];
-            if (!ReadSettingSurely(browser, backup, type.text, value))
-                return false;
-            if (value.result == ReadOutcome::Whole) {
-                if (!WriteSetting(browser, section, type.text, value.text))
-                    return false;
-            } else if (ours && SectionPresent(browser, backup) &&
-                       ReadSetting(browser, section, type.text, value) == ReadOutcome::Whole &&
-                       !DeleteSetting(browser, section, type.text)) {
-                return false;
-            }
-        }
-        // The viewer's command goes last: while it is there, a removal that
-        // stopped among its companions finds them again.
-        if (ours && !DeleteSetting(browser, kViewers, type.text))
+        if (!RemoveType(browser, type.text))
             return false;
     }
     for (int i = 0; i < kImageTypeCount; ++i) {
