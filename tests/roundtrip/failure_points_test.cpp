@@ -6,7 +6,7 @@
 // result the reference allows, and every setting of another
 // application must be as it was before the setup: what may remain is the
 // clean run's leftovers and values that are the viewer's own (its keys, a
-// backup, a type-list entry naming its type), never a lost or changed
+// backup, a value of its own MIME type), never a lost or changed
 // setting of another application, never one that names the viewer's
 // program.
 //
@@ -86,7 +86,7 @@ std::string LeftoverKind(const std::string& line)
     if (Contains(line, "Sorbix Backup") || IsNavigatorBackupKey(line))
         return "a backup left";
     if (Contains(line, "application/x-sorbix"))
-        return "a type-list entry of the viewer's type";
+        return "a value of the viewer's own type";
     // "TYPEn=type" in a browser's type list: an entry the setup appended for
     // a type it found unlisted (a read that failed), the type named twice.
     if (IsTypeListEntry(line))
