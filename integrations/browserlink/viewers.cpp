@@ -471,10 +471,13 @@ bool RemoveType(BrowserSettings& browser, const char* type)
         if (value.result == ReadOutcome::Whole) {
             if (!WriteSetting(browser, section, type, value.text))
                 return false;
-        } else if (ours && SectionPresent(browser, backup) &&
-                   ReadSetting(browser, section, type, value) == ReadOutcome::Whole &&
-                   !DeleteSetting(browser, section, type)) {
-            return false;
+        } else if (ours && SectionPresent(browser, backup)) {
+            // A companion that reads as absent by a failed read would stay
+            // once the command is gone: the read must be sure.
+            if (!ReadSettingSurely(browser, section, type, value))
+                return false;
+            if (value.result == ReadOutcome::Whole && !DeleteSetting(browser, section, type))
+                return false;
         }
     }
     // The viewer's command goes last: while it is there, a removal that

@@ -369,50 +369,71 @@ TEST_P(BrowserLossTest, ARemovalThatStopsAmongCompanionsLeavesThemForTheNext)
 {
     // x-sorbix is new to the browser: install writes its command, suffixes,
     // encoding and description. A deinstall that cannot delete one of the
-    // companions stops there with the command still in place, so that the
-    // next removal finds the command and takes every companion with it.
+    // companions, or cannot surely read it, stops there with the command
+    // still in place, so that the next removal finds the command and takes
+    // every companion with it.
+    enum Call { kDelete, kRead };
     const std::vector<Setting> own = {{"Viewers", "TYPE0", "application/msword"}};
-    for (const char* section : {"Suffixes", "Encodings", "MIME Descriptions"}) {
-        SCOPED_TRACE(section);
-        DeleteKeyTree(HKEY_CURRENT_USER, kNavigatorKey);
-        browser_->Make(own);
-        ASSERT_EQ(Integ(), 1);
-        const std::string companionText = browser_->Get(section, "application/x-sorbix");
-        ASSERT_NE(companionText, kMissing);
-        ASSERT_NE(companionText, kCommand);
-        int deletes = 0;
-        {
-            LoadedDll module(support_.File("browserlink.dll"));
-            auto failsNow = [&](const char* valueSection, const char* name) {
-                return lstrcmpA(valueSection, section) == 0 && name != nullptr &&
-                       lstrcmpA(name, "application/x-sorbix") == 0 && ++deletes == 1;
-            };
-            FailingProfileCalls fileCalls(module.Handle(), [&](ProfileCall call, LPCSTR valueSection,
-                                                               LPCSTR key, LPCSTR) {
-                return call == ProfileCall::kWrite && failsNow(valueSection, key);
-            });
-            // In Navigator's keys the companion is told by its text, which
-            // differs from section to section and from the command.
-            ImportHook<decltype(RegDeleteValueA)> keyDelete(
-                module.Handle(), "ADVAPI32.dll", "RegDeleteValueA", [&](HKEY key, LPCSTR name) -> LONG {
+    for (Call failing : {kDelete, kRead}) {
+        for (const char* section : {"Suffixes", "Encodings", "MIME Descriptions"}) {
+            SCOPED_TRACE(std::string(failing == kDelete ? "delete of " : "read of ") + section);
+            DeleteKeyTree(HKEY_CURRENT_USER, kNavigatorKey);
+            browser_->Make(own);
+            ASSERT_EQ(Integ(), 1);
+            const std::string companionText = browser_->Get(section, "application/x-sorbix");
+            ASSERT_NE(companionText, kMissing);
+            ASSERT_NE(companionText, kCommand);
+            int calls = 0;
+            {
+                LoadedDll module(support_.File("browserlink.dll"));
+                auto failsNow = [&](Call call, const char* valueSection, const char* name) {
+                    return call == failing && lstrcmpA(valueSection, section) == 0 && name != nullptr &&
+                           lstrcmpA(name, "application/x-sorbix") == 0 && ++calls == 1;
+                };
+                // In a file, the section's whole read fails too, so that its
+                // values are read one by one.
+                FailingProfileCalls fileCalls(
+                    module.Handle(),
+                    [&](ProfileCall call, LPCSTR valueSection, LPCSTR key, LPCSTR) {
+                        if (call == ProfileCall::kReadSection)
+                            return failing == kRead && lstrcmpA(valueSection, section) == 0;
+                        return failsNow(call == ProfileCall::kWrite ? kDelete : kRead, valueSection, key);
+                    },
+                    true);
+                // In Navigator's keys the companion is told by its text, which
+                // differs from section to section and from the command.
+                auto isCompanion = [&](HKEY key, LPCSTR name, decltype(&RegQueryValueExA) query) {
                     char text[256] = {};
                     DWORD size = sizeof text - 1;
-                    bool companion = RegQueryValueExA(key, name, nullptr, nullptr,
-                                                      reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS &&
-                                     companionText == text;
-                    if (companion && failsNow(section, name))
-                        return ERROR_ACCESS_DENIED;
-                    return keyDelete.Original()(key, name);
-                });
-            module.Export<ModuleFileOperationProc>(kOrdinalDeinstall)("C:\\SORBIX", dependIni_.c_str());
+                    return name != nullptr &&
+                           query(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) ==
+                               ERROR_SUCCESS &&
+                           companionText == text;
+                };
+                ImportHook<decltype(RegQueryValueExA)> keyRead(
+                    module.Handle(), "ADVAPI32.dll", "RegQueryValueExA",
+                    [&](HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                        LPDWORD size) -> LONG {
+                        if (isCompanion(key, name, keyRead.Original()) && failsNow(kRead, section, name))
+                            return ERROR_ACCESS_DENIED;
+                        return keyRead.Original()(key, name, reserved, type, data, size);
+                    });
+                ImportHook<decltype(RegDeleteValueA)> keyDelete(
+                    module.Handle(), "ADVAPI32.dll", "RegDeleteValueA", [&](HKEY key, LPCSTR name) -> LONG {
+                        if (isCompanion(key, name, keyRead.Original()) && failsNow(kDelete, section, name))
+                            return ERROR_ACCESS_DENIED;
+                        return keyDelete.Original()(key, name);
+                    });
+                module.Export<ModuleFileOperationProc>(kOrdinalDeinstall)("C:\\SORBIX", dependIni_.c_str());
+            }
+            ASSERT_GE(calls, 1) << "the companion's call never came";
+            EXPECT_EQ(browser_->Get("Viewers", "application/x-sorbix"), kCommand)
+                << "the command went, its companion left behind";
+            EXPECT_EQ(Remove(), 1);
+            for (const char* companion : {"Viewers", "Suffixes", "Encodings", "MIME Descriptions"})
+                EXPECT_EQ(browser_->Get(companion, "application/x-sorbix"), kMissing) << companion;
+            EXPECT_EQ(browser_->Get("Viewers", "TYPE0"), "application/msword");
         }
-        ASSERT_GE(deletes, 1) << "the companion was never deleted";
-        EXPECT_EQ(browser_->Get("Viewers", "application/x-sorbix"), kCommand)
-            << "the command went before its companions";
-        EXPECT_EQ(Remove(), 1);
-        for (const char* companion : {"Viewers", "Suffixes", "Encodings", "MIME Descriptions"})
-            EXPECT_EQ(browser_->Get(companion, "application/x-sorbix"), kMissing) << companion;
-        EXPECT_EQ(browser_->Get("Viewers", "TYPE0"), "application/msword");
     }
 }
 
