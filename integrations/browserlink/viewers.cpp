@@ -126,6 +126,32 @@ void TypeKey(char (&key)[16], int index)
 // The type list could not be read surely: the browser is left as it is.
 const int kListUnsure = -1;
 
+// A walk over a browser's type list, "TYPE0", "TYPE1", ... up to its first
+// missing index. Entries longer than any type install registers, or not
+// text, are passed over.
+struct TypeListWalk {
+    int index = -1;  // of the entry last read
+    SettingValue type;
+};
+enum WalkStep { kTypeRead, kListEnd, kListUnread };
+
+// The next whole entry into walk.type; at kListEnd walk.index is the
+// first free index.
+WalkStep NextListedType(BrowserSettings& browser, TypeListWalk& walk)
+{
+    for (;;) {
+        ++walk.index;
+        char key[16];
+        TypeKey(key, walk.index);
+        if (!ReadSettingSurely(browser, kViewers, key, walk.type))
+            return kListUnread;
+        if (walk.type.result == ReadOutcome::Missing)
+            return kListEnd;
+        if (walk.type.result == ReadOutcome::Whole)
+            return kTypeRead;
+    }
+}
+
 // Sets the states afresh for one browser and returns the first free index
 // of its type list, or kListUnsure.
 int MarkListedTypes(BrowserSettings& browser)
@@ -137,16 +163,14 @@ int MarkListedTypes(BrowserSettings& browser)
         g_types[i].keepsOwnCommand = false;
         g_types[i].leftAlone = false;
     }
-    for (int t = 0;; ++t) {
-        char key[16];
-        TypeKey(key, t);
-        SettingValue listed;
-        if (!ReadSettingSurely(browser, kViewers, key, listed))
+    TypeListWalk walk;
+    for (;;) {
+        WalkStep step = NextListedType(browser, walk);
+        if (step == kListUnread)
             return kListUnsure;
-        if (listed.result == ReadOutcome::Missing)
-            return t;
-        if (listed.result == ReadOutcome::NotWhole)
-            continue;  // longer than any type install registers, or not text
+        if (step == kListEnd)
+            return walk.index;
+        const SettingValue& listed = walk.type;
         for (int i = 0; i < g_typeCount; ++i) {
             MimeTypeEntry& entry = g_types[i];
             if (entry.state == kNewType && !entry.inList &&
@@ -491,20 +515,14 @@ bool RemoveType(BrowserSettings& browser, const char* type)
 bool RemoveFromBrowser(BrowserSettings& browser)
 {
     bool imageListed[kImageTypeCount] = {};
-    for (int t = 0;; ++t) {
-        char key[16];
-        TypeKey(key, t);
-        SettingValue type;
-        if (!ReadSettingSurely(browser, kViewers, key, type))
+    TypeListWalk walk;
+    for (WalkStep step; (step = NextListedType(browser, walk)) != kListEnd;) {
+        if (step == kListUnread)
             return false;
-        if (type.result == ReadOutcome::Missing)
-            break;
-        if (type.result == ReadOutcome::NotWhole)
-            continue;
-        int image = ImageTypeIndex(type.text);
+        int image = ImageTypeIndex(walk.type.text);
         if (image >= 0)
             imageListed[image] = true;
-        if (!RemoveType(browser, type.text))
+        if (!RemoveType(browser, walk.type.text))
             return false;
     }
     for (int i = 0; i < kImageTypeCount; ++i) {
