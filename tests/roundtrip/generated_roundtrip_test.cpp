@@ -579,13 +579,23 @@ bool UnlistedImageDescriptionLost(const GeneratedMachine& machine, const Change&
 
 // The Dralin mail program.
 
-bool MailProgramBackupEntry(const GeneratedMachine& machine, const Change& change)
+// An INI entry a removal empties instead of deleting: its section heading
+// and the empty entry are added; the entry an earlier install left there
+// (when the machine had one) goes.
+bool EmptiedIniEntry(const Change& change, const char* file, const char* section, const char* key,
+                     bool earlierEntry)
 {
-    if (change.place != kMailIni || change.section != "Sorbix Backup - Viewers")
+    if (change.place != file || change.section != section)
         return false;
     if (change.sign == '+')
-        return change.kind == Change::kIniHeader || (SameText(change.key, "default") && change.text.empty());
-    return machine.mailProgram.earlierInstall && SameText(change.key, "default");
+        return change.kind == Change::kIniHeader || (SameText(change.key, key) && change.text.empty());
+    return earlierEntry && SameText(change.key, key);
+}
+
+bool MailProgramBackupEntry(const GeneratedMachine& machine, const Change& change)
+{
+    return EmptiedIniEntry(change, kMailIni, "Sorbix Backup - Viewers", "default",
+                           machine.mailProgram.earlierInstall);
 }
 
 bool MailProgramDefaultViewerEmptied(const GeneratedMachine& machine, const Change& change)
@@ -666,11 +676,7 @@ bool OtherMailHandlerLost(const GeneratedMachine& machine, const Change& change)
 
 bool FileManagerEmptiedEntry(const GeneratedMachine& machine, const Change& change)
 {
-    if (change.place != kWinfileIni || change.section != "AddOns")
-        return false;
-    if (change.sign == '+')
-        return change.kind == Change::kIniHeader || (SameText(change.key, "Sorbix") && change.text.empty());
-    return machine.fileManager.earlierEntry && SameText(change.key, "Sorbix");
+    return EmptiedIniEntry(change, kWinfileIni, "AddOns", "Sorbix", machine.fileManager.earlierEntry);
 }
 
 bool FileManagerAddOnKey(const GeneratedMachine& machine, const Change& change)
